@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Cross-builds pbrain-ostrel.exe with mingw-w64 and packs it the way Gomocup
+# wants it: a zip with the exe at its root, no bigger than 8 MB.
+#
+#   scripts/package-windows.sh          -> build-win/pbrain-ostrel.exe, dist/pbrain-ostrel.zip
+#
+# Missing tools are installed from Debian's archive, so a fresh machine (or CI)
+# needs nothing set up by hand. Build output goes to stderr; stdout gets only
+# the zip's path, so callers can capture it.
+set -euo pipefail
+
+repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$repo_root"
+
+build_dir="$repo_root/build-win"
+dist_dir="$repo_root/dist"
+zip_path="$dist_dir/pbrain-ostrel.zip"
+exe_name="pbrain-ostrel.exe"
+# Tournament upload limit; counted in decimal megabytes to stay on the safe side.
+max_zip_bytes=8000000
+
+# apt-get only runs when a tool is really absent: it is slow and needs root.
+install_packages() {
+  [ "$#" -gt 0 ] || return 0
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "need root (or sudo) to install: $*" >&2; exit 1; }
+    sudo=(sudo)
+  fi
+  echo "installing: $*" >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
+
+missing=()
+command -v cmake >/dev/null || missing+=(cmake)
+command -v make >/dev/null || missing+=(make)
+command -v zip >/dev/null || missing+=(zip)
+# The posix-threads flavour is the one the toolchain file asks for first; it
+# also brings binutils (objdump, strip) for the target.
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
+install_packages "${missing[@]+"${missing[@]}"}"
+
+cmake -S "$repo_root" -B "$build_dir" \
+  -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DOSTREL_TESTS=OFF >&2
+cmake --build "$build_dir" --target pbrain-ostrel -j2 >&2
+
+exe="$build_dir/$exe_name"
+[ -f "$exe" ] || { echo "build did not produce $exe" >&2; exit 1; }
+
+# A tournament machine has none of mingw's runtime DLLs, so anything beyond
+# what Windows itself ships means the static link went wrong.
+bad_dlls="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' \
+  | grep -viE '^(kernel32|msvcrt|ucrtbase|advapi32|user32|ws2_32|shell32|ole32|bcrypt|ntdll)\.dll$|^api-ms-win-' || true)"
+if [ -n "$bad_dlls" ]; then
+  echo "$exe needs non-system DLLs:" >&2
+  echo "$bad_dlls" >&2
+  exit 1
+fi
+
+# Ship a stripped copy; the one in build-win keeps its symbols for debugging.
+stage="$(mktemp -d)"
+trap 'rm -rf "$stage"' EXIT
+cp "$exe" "$stage/$exe_name"
+x86_64-w64-mingw32-strip "$stage/$exe_name"
+
+mkdir -p "$dist_dir"
+rm -f "$zip_path"
+# Zipping from inside the stage dir puts the exe at the zip root; -X leaves
+# out the Unix owner/permission fields Windows has no use for.
+(cd "$stage" && zip -q -X -9 "$zip_path" "$exe_name")
+
+zip_bytes="$(stat -c %s "$zip_path")"
+if [ "$zip_bytes" -gt "$max_zip_bytes" ]; then
+  echo "$zip_path is $zip_bytes bytes, over the $max_zip_bytes byte limit" >&2
+  exit 1
+fi
+
+echo "$zip_path ($zip_bytes bytes)" >&2
+echo "$zip_path"

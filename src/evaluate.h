@@ -1,0 +1,26 @@
+// Static evaluation: one signed score for a whole position.
+#pragma once
+
+#include "common.h"
+
+// Bound on |evaluate| for any board up to 20 by 20: at most one window score
+// of 1000000 settles per four windows of a line.
+constexpr int kEvalBound = 312000000;
+
+// Scores one window from the side whose stones are 1: positive for an open
+// run of own stones, negative for the other side's, 0 otherwise.
+int getScore(const PatternCount &pattern1, const PatternCount &pattern2, int bothEmpty);
+
+// Scores the whole position from the side whose stones are 1 on `board`.
+int evaluate(const Board &board);
+
+// Along one line, holds the strongest window score of a run and settles it
+// three windows after it was last taken. Shared by every user of the line
+// evaluation so that they cannot drift apart.
+struct HeldScore {
+    int cd;         // windows left before the held score settles, 0 to 3
+    int rowScore;   // sum of the scores settled on this line
+    int lastScore;  // the held score, 0 when nothing is held
+};
+
+void heldScoreWindow(HeldScore &held, int thisScore);

@@ -1,0 +1,41 @@
+// Starts the real engine as a child process and talks to it over pipes, as
+// a manager does.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct EngineProcess {
+    pid_t pid = -1;
+    int toEngine = -1;    // the engine's standard input
+    int fromEngine = -1;  // the engine's standard output
+    std::string pending;  // bytes read but not yet returned as a line
+};
+
+// The engine command: OSTREL_ENGINE from the environment (split on spaces,
+// e.g. "wine64 /path/pbrain-ostrel.exe") or the binary built with the tests.
+std::vector<std::string> engineCommand();
+
+// Starts the engine; false when it could not be started.
+bool startEngine(EngineProcess &engine);
+
+// Writes raw text to the engine's standard input.
+void sendText(EngineProcess &engine, const std::string &text);
+
+// Reads one reply line without its line ending. False on end of output or
+// when no full line arrives within timeoutMs.
+bool readReply(EngineProcess &engine, std::string &line, int timeoutMs);
+
+// Closes the engine's input, collects every remaining line until its output
+// ends, and waits for it to exit. Returns the exit status, or -1 when it had
+// to be killed after timeoutMs or died from a signal.
+int finishEngine(EngineProcess &engine, std::vector<std::string> &rest, int timeoutMs);
+
+// Runs one whole session: starts the engine, writes `input`, closes the
+// input and returns every line written, the start-up line included.
+struct Session {
+    std::vector<std::string> lines;
+    int status;
+};
+Session runSession(const std::string &input, int timeoutMs = 60000);

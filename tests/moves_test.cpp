@@ -1,0 +1,202 @@
+// TURN and BOARD through the real engine binary, and whole games between two
+// engines under the referee.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::regex kMove("^[0-9]+,[0-9]+$");
+
+bool isMove(const std::string &line)
+{
+    return std::regex_match(line, kMove);
+}
+
+// Replies after the start-up line; "<move>" stands for any well-formed move.
+void expectReplies(const char *name, const std::string &input, const Lines &expected)
+{
+    const Session s = runSession(input);
+    ASSERT_FALSE(s.lines.empty()) << name;
+    const Lines got(s.lines.begin() + 1, s.lines.end());
+    ASSERT_EQ(got.size(), expected.size()) << name << ": " << ::testing::PrintToString(got);
+    for (size_t i = 0; i < got.size(); i++) {
+        if (expected[i] == "<move>")
+            EXPECT_TRUE(isMove(got[i])) << name << " line " << i << ": " << got[i];
+        else
+            EXPECT_EQ(got[i], expected[i]) << name << " line " << i;
+    }
+    EXPECT_EQ(s.status, 0) << name;
+}
+
+TEST(Moves, TurnParameters)
+{
+    const struct {
+        const char *name;
+        std::string input;
+        Lines replies;
+    } cases[] = {
+        {"a blank after the comma is accepted", "START 20\nTURN 10, 11\n", {"OK", "<move>"}},
+        {"malformed pairs", "START 20\nTURN 10 ,11\nTURN 10\nTURN\nTURN a,b\nTURN 3,\n",
+         {"OK", "ERROR bad TURN parameters", "ERROR bad TURN parameters", "ERROR bad TURN parameters",
+          "ERROR bad TURN parameters", "ERROR bad TURN parameters"}},
+        {"off the board", "START 20\nTURN 20,5\nTURN -1,5\nTURN 5,20\nTURN 99999999999,5\nTURN 5,-99999999999\n",
+         {"OK", "ERROR bad coordinates", "ERROR bad coordinates", "ERROR bad coordinates", "ERROR bad coordinates",
+          "ERROR bad coordinates"}},
+        {"occupied cells leave the board unchanged",
+         "START 15\nBEGIN\nTURN 7,7\nTAKEBACK 7,7\nTAKEBACK 7,7\n",
+         {"OK", "7,7", "ERROR bad coordinates", "OK", "ERROR bad coordinates"}},
+        {"text after y is ignored", "START 20\nTURN 3,4,5\nTAKEBACK 3,4\n", {"OK", "<move>", "OK"}},
+        {"lower-case turn", "START 20\nturn 10,10\n", {"OK", "<move>"}},
+        {"a move before any START plays on the 20 by 20 board", "TURN 19,19\n", {"<move>"}},
+    };
+    for (const auto &c : cases)
+        expectReplies(c.name, c.input, c.replies);
+}
+
+// Splits a well-formed move reply.
+void parseMove(const std::string &line, int &x, int &y)
+{
+    ASSERT_TRUE(isMove(line)) << line;
+    ASSERT_EQ(sscanf(line.c_str(), "%d,%d", &x, &y), 2);
+}
+
+// Sends a command and returns its one reply.
+std::string ask(EngineProcess &engine, const std::string &command)
+{
+    sendText(engine, command + "\n");
+    std::string line;
+    EXPECT_TRUE(readReply(engine, line, 120000)) << command;
+    return line;
+}
+
+// TAKEBACK answers OK exactly when the cell holds a stone, which lets a
+// test look at the engine's board (and empties the cell).
+bool occupied(EngineProcess &engine, int x, int y)
+{
+    const std::string cell = std::to_string(x) + "," + std::to_string(y);
+    return ask(engine, "TAKEBACK " + cell) == "OK";
+}
+
+TEST(Moves, TurnAddsBothStones)
+{
+    EngineProcess engine;
+    ASSERT_TRUE(startEngine(engine));
+    std::string line;
+    ASSERT_TRUE(readReply(engine, line, 20000));
+    ASSERT_EQ(ask(engine, "START 20"), "OK");
+    int x = -1, y = -1;
+    parseMove(ask(engine, "TURN 10,10"), x, y);
+    EXPECT_FALSE(x == 10 && y == 10);
+    EXPECT_TRUE(x >= 0 && x < 20 && y >= 0 && y < 20);
+    EXPECT_EQ(ask(engine, "TURN " + std::to_string(x) + "," + std::to_string(y)), "ERROR bad coordinates");
+    EXPECT_EQ(ask(engine, "TAKEBACK " + std::to_string(x) + "," + std::to_string(y)), "OK");
+    EXPECT_EQ(ask(engine, "TAKEBACK 10,10"), "OK");
+    std::vector<std::string> rest;
+    EXPECT_EQ(finishEngine(engine, rest, 20000), 0);
+}
+
+TEST(Moves, BoardBlock)
+{
+    EngineProcess engine;
+    ASSERT_TRUE(startEngine(engine));
+    std::string line;
+    ASSERT_TRUE(readReply(engine, line, 20000));
+    ASSERT_EQ(ask(engine, "START 20"), "OK");
+    int tx = -1, ty = -1;
+    parseMove(ask(engine, "TURN 15,15"), tx, ty);
+    int x = -1, y = -1;
+    // Malformed lines, off-board cells, odd fields and command words inside
+    // the block are passed over; lower-case done closes it.
+    parseMove(ask(engine, "BOARD\n5,5,1\n 5 , 6,2\n5,6,2\n5,7,3\n5,8\n25,5,1\n-1,0,1\nEND\nTURN 1,1\n"
+                          "99999999999,1,1\n2,2,99999999999\ndone"),
+              x, y);
+    const struct {
+        int x, y;
+        bool stone;
+    } cells[] = {{5, 5, true}, {5, 6, true}, {15, 15, true}, {tx, ty, true},
+                 {5, 7, false}, {5, 8, false}, {1, 1, false}, {2, 2, false}};
+    for (const auto &c : cells) {
+        if (c.x == x && c.y == y)
+            continue;  // the engine's own reply may have taken an empty cell
+        EXPECT_EQ(occupied(engine, c.x, c.y), c.stone) << c.x << "," << c.y;
+    }
+    std::vector<std::string> rest;
+    EXPECT_EQ(finishEngine(engine, rest, 120000), 0);
+}
+
+TEST(Moves, ForcedRepliesAndEdgeCases)
+{
+    const struct {
+        const char *name;
+        std::string input;
+        Lines replies;
+    } cases[] = {
+        {"completes its own five", "START 20\nBOARD\n4,3,2\n5,3,1\n6,3,1\n7,3,1\n8,3,1\n12,12,2\nDONE\n",
+         {"OK", "9,3"}},
+        {"blocks the opponent's five", "START 20\nBOARD\n5,3,2\n6,3,2\n7,3,2\n8,3,2\n4,3,1\n12,12,1\nDONE\n",
+         {"OK", "9,3"}},
+        {"makes an open four", "START 20\nBOARD\n5,5,1\n6,5,1\n7,5,1\n12,12,2\n13,14,2\nDONE\n", {"OK", "4,5"}},
+        {"the same through TURN", "START 20\nBOARD\n4,3,2\n5,3,1\n6,3,1\n7,3,1\n8,3,1\nDONE\nTURN 9,3\n",
+         {"OK", "9,3", "ERROR bad coordinates"}},
+        {"BOARD then DONE at once on a set position",
+         "START 15\nBOARD\n7,7,2\nDONE\nBOARD\nDONE\n", {"OK", "<move>", "<move>"}},
+        {"a board with no empty cell", "START 1\nTURN 0,0\nBOARD\nDONE\nTAKEBACK 0,0\n",
+         {"OK", "ERROR board is full", "ERROR board is full", "OK"}},
+        {"the last empty cell", "START 2\nBOARD\n0,0,1\n0,1,2\n1,0,2\nDONE\nBOARD\nDONE\n",
+         {"OK", "1,1", "ERROR board is full"}},
+        {"input ending inside a block", "START 20\nBOARD\n1,1,1\n", {"OK"}},
+        {"END inside a block is only a line", "START 20\nBOARD\n4,3,2\n5,3,1\n6,3,1\n7,3,1\n8,3,1\nEND\nDONE\nEND\n",
+         {"OK", "9,3"}},
+    };
+    for (const auto &c : cases)
+        expectReplies(c.name, c.input, c.replies);
+}
+
+// Runs the referee on two copies of the engine and returns its exit status
+// and last output line.
+int referee(const std::string &options, std::string &result)
+{
+    const std::vector<std::string> engine = engineCommand();
+    std::string engineCmd;
+    for (const std::string &w : engine)
+        engineCmd += (engineCmd.empty() ? "" : " ") + w;
+    const std::string cmd = std::string(OSTREL_REFEREE_PATH) + " --quiet " + options + " '" + engineCmd +
+                            "' '" + engineCmd + "' 2>/dev/null";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    char buf[1024];
+    result.clear();
+    while (fgets(buf, sizeof buf, p))
+        result = buf;
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Moves, WholeGamesAreCleanUnderTheReferee)
+{
+    const char *shapes[] = {
+        "--size 15",
+        "--size 20",
+        "--size 12 --board-start",
+        "--size 15 --board-start --opening '7,7 8,8 6,6'",
+        "--size 20 --board-start --opening '0,0 1,1'",
+        "--size 5",
+    };
+    for (const char *shape : shapes) {
+        std::string result;
+        EXPECT_EQ(referee(shape, result), 0) << shape << ": " << result;
+        EXPECT_EQ(result.rfind("result: ", 0), 0u) << shape << ": " << result;
+    }
+}
+
+}  // namespace
