@@ -15,41 +15,6 @@ const int directY[kDirections] = {0, 1, 1, 1};
 Coord start[kDirections][kMaxLines];
 int startNum[kDirections] = {kMaxSide, kMaxSide, 2 * kMaxSide - 1, 2 * kMaxSide - 1};
 
-int inBoard(int x, int y)
-{
-    return x >= 0 && x < size && y >= 0 && y < size;
-}
-
-int isEmpty(const Board &board, int x, int y)
-{
-    return inBoard(x, y) && board[x][y] == 0;
-}
-
-int isSelf(const Board &board, int x, int y)
-{
-    return inBoard(x, y) && board[x][y] == 1;
-}
-
-int isOpponent(const Board &board, int x, int y)
-{
-    return inBoard(x, y) && board[x][y] == -1;
-}
-
-int getOp(int side)
-{
-    return -side;
-}
-
-int max(int a, int b)
-{
-    return a > b ? a : b;
-}
-
-int min(int a, int b)
-{
-    return a < b ? a : b;
-}
-
 void copyBoard(const Board &board, Board &newBoard)
 {
     for (int x = 0; x < size; x++)
@@ -90,6 +55,14 @@ int countEmpty(const Board &board)
     return n;
 }
 
+int lineLength(int d, int startX, int startY)
+{
+    int n = 0;
+    while (inBoard(startX + n * directX[d], startY + n * directY[d]))
+        n++;
+    return n;
+}
+
 void init()
 {
     initDirectionStartPoint();
@@ -113,32 +86,6 @@ void initDirectionStartPoint()
     startNum[1] = n;
     startNum[2] = 2 * n - 1;
     startNum[3] = 2 * n - 1;
-}
-
-// Slot of a cell value in a PatternCount, or -1 for anything that is not a
-// cell value.
-static int patternSlot(int type)
-{
-    switch (type) {
-    case 0: return 0;
-    case 1: return 1;
-    case -1: return 2;
-    default: return -1;
-    }
-}
-
-void addOne(PatternCount &num, int type)
-{
-    const int slot = patternSlot(type);
-    if (slot >= 0)
-        num.num[slot]++;
-}
-
-void minusOne(PatternCount &num, int type)
-{
-    const int slot = patternSlot(type);
-    if (slot >= 0)
-        num.num[slot]--;
 }
 
 // Erase the screen and home the cursor; an escape sequence rather than a

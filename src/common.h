@@ -38,13 +38,43 @@ extern const int directY[kDirections];
 extern Coord start[kDirections][kMaxLines];
 extern int startNum[kDirections];
 
-int inBoard(int x, int y);
-int isEmpty(const Board &board, int x, int y);
-int isSelf(const Board &board, int x, int y);
-int isOpponent(const Board &board, int x, int y);
-int getOp(int side);
-int max(int a, int b);
-int min(int a, int b);
+// Cell tests answer 1 or 0; a cell off the board is never empty, own or
+// the opponent's. Inline: every scan asks them for every cell.
+inline int inBoard(int x, int y)
+{
+    return x >= 0 && x < size && y >= 0 && y < size;
+}
+
+inline int isEmpty(const Board &board, int x, int y)
+{
+    return inBoard(x, y) && board[x][y] == 0;
+}
+
+inline int isSelf(const Board &board, int x, int y)
+{
+    return inBoard(x, y) && board[x][y] == 1;
+}
+
+inline int isOpponent(const Board &board, int x, int y)
+{
+    return inBoard(x, y) && board[x][y] == -1;
+}
+
+// The other side; turns a cell value 1 into -1 and back, and leaves 0.
+inline int getOp(int side)
+{
+    return -side;
+}
+
+inline int max(int a, int b)
+{
+    return a > b ? a : b;
+}
+
+inline int min(int a, int b)
+{
+    return a < b ? a : b;
+}
 
 void copyBoard(const Board &board, Board &newBoard);
 void revertBoard(const Board &board, Board &newBoard);
@@ -58,11 +88,71 @@ int countEmpty(const Board &board);
 void init();
 void initDirectionStartPoint();
 
-void addOne(PatternCount &num, int type);
-void minusOne(PatternCount &num, int type);
+// Slot of a cell value in a PatternCount, or -1 for anything that is not a
+// cell value.
+inline int patternSlot(int type)
+{
+    return type == 0 ? 0 : type == 1 ? 1 : type == -1 ? 2 : -1;
+}
 
-// What the window walk hands to its per-window step: the window's last cell
-// is cell j of the line, at (x, y).
+// Count a cell value entering or leaving a window; any other value is
+// ignored.
+inline void addOne(PatternCount &num, int type)
+{
+    const int slot = patternSlot(type);
+    if (slot >= 0)
+        num.num[slot]++;
+}
+
+inline void minusOne(PatternCount &num, int type)
+{
+    const int slot = patternSlot(type);
+    if (slot >= 0)
+        num.num[slot]--;
+}
+
+// Number of cells of the line that starts at (startX, startY) in direction d.
+int lineLength(int d, int startX, int startY);
+
+// Walks the windows of one line of n cells (n of at least 5), whose cell j
+// holds cellAt(j). At every window j (4 to n-1) it calls
+// onWindow(j, pattern1, pattern2, bothEmpty): pattern1 counts cells j-4..j,
+// pattern2 cells j-4..j-1, and bothEmpty is 1 when cells j-5 and j both lie
+// on the line and are empty. The counts are kept incrementally: one cell
+// leaves and one enters each count per step.
+template <typename CellAt, typename OnWindow>
+void walkLineWindows(int n, CellAt cellAt, OnWindow onWindow)
+{
+    // The ring holds the window's five cells so the leaving cell is known
+    // without reading the line again.
+    int cache[5];
+    int cacheIdx = 0;
+    PatternCount pattern1{{0, 0, 0}}, pattern2{{0, 0, 0}};
+    for (int c = 0; c < 5; c++) {
+        const int pointStatus = cellAt(c);
+        cache[c] = pointStatus;
+        addOne(pattern1, pointStatus);
+        if (c < 4)
+            addOne(pattern2, pointStatus);
+    }
+    for (int j = 4; j < n; j++) {
+        if (j != 4) {
+            const int leaving = cache[cacheIdx];
+            minusOne(pattern1, leaving);
+            minusOne(pattern2, leaving);
+            cache[cacheIdx] = cellAt(j);
+            cacheIdx = cacheIdx == 4 ? 0 : cacheIdx + 1;
+            addOne(pattern1, cellAt(j));
+            addOne(pattern2, cellAt(j - 1));
+        }
+        const int bothEmpty = cellAt(j) == 0 && j >= 5 && cellAt(j - 5) == 0;
+        onWindow(j, static_cast<const PatternCount &>(pattern1), static_cast<const PatternCount &>(pattern2),
+                 bothEmpty);
+    }
+}
+
+// What the board-wide window walk hands to its per-window step: the
+// window's last cell is cell j of the line, at (x, y).
 struct Window {
     int d;
     int startX, startY;
@@ -76,8 +166,8 @@ struct Window {
 // Walks every window of every line of five or more cells, direction 0..3,
 // lines in start-table order. lineBegin(d, startX, startY) runs before a
 // line's first window, onWindow(const Window &) at every window and
-// lineEnd(d, startX, startY) after its last one. Written once so that the
-// point scoring and the evaluation always see the same windows.
+// lineEnd(d, startX, startY) after its last one. Point scoring and the
+// evaluation both walk through here, so they always see the same windows.
 template <typename LineBegin, typename OnWindow, typename LineEnd>
 void walkWindows(const Board &board, LineBegin lineBegin, OnWindow onWindow, LineEnd lineEnd)
 {
@@ -91,39 +181,18 @@ void walkWindows(const Board &board, LineBegin lineBegin, OnWindow onWindow, Lin
             if (!inBoard(w.startX + 4 * dx, w.startY + 4 * dy))
                 continue;
             lineBegin(d, w.startX, w.startY);
-
-            // The ring holds the window's five cells so the leaving cell is
-            // known without reading the board again.
-            int cache[5];
-            int cacheIdx = 0;
-            w.pattern1 = PatternCount{{0, 0, 0}};
-            w.pattern2 = PatternCount{{0, 0, 0}};
-            for (int c = 0; c < 5; c++) {
-                const int pointStatus = board[w.startX + c * dx][w.startY + c * dy];
-                cache[c] = pointStatus;
-                addOne(w.pattern1, pointStatus);
-                if (c < 4)
-                    addOne(w.pattern2, pointStatus);
-            }
-            for (int j = 4;; j++) {
-                const int x = w.startX + j * dx, y = w.startY + j * dy;
-                if (!inBoard(x, y))
-                    break;
-                if (j != 4) {
-                    const int leaving = cache[cacheIdx];
-                    minusOne(w.pattern1, leaving);
-                    minusOne(w.pattern2, leaving);
-                    cache[cacheIdx] = board[x][y];
-                    cacheIdx = cacheIdx == 4 ? 0 : cacheIdx + 1;
-                    addOne(w.pattern1, board[x][y]);
-                    addOne(w.pattern2, board[x - dx][y - dy]);
-                }
-                w.j = j;
-                w.x = x;
-                w.y = y;
-                w.bothEmpty = isEmpty(board, x, y) && isEmpty(board, x - 5 * dx, y - 5 * dy);
-                onWindow(static_cast<const Window &>(w));
-            }
+            walkLineWindows(
+                lineLength(d, w.startX, w.startY),
+                [&](int j) { return board[w.startX + j * dx][w.startY + j * dy]; },
+                [&](int j, const PatternCount &pattern1, const PatternCount &pattern2, int bothEmpty) {
+                    w.j = j;
+                    w.x = w.startX + j * dx;
+                    w.y = w.startY + j * dy;
+                    w.pattern1 = pattern1;
+                    w.pattern2 = pattern2;
+                    w.bothEmpty = bothEmpty;
+                    onWindow(static_cast<const Window &>(w));
+                });
             lineEnd(d, w.startX, w.startY);
         }
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common.h"
+#include "fastSearch.h"
 #include "search.h"
 
 #ifdef _WIN32
@@ -304,7 +305,7 @@ static void playSearchedMove(int depth, int width)
         return;
     }
     int x = 0, y = 0;
-    minMaxSearch(gBoard, &x, &y, depth, depth, width, 0, 0);
+    fastSearch(gBoard, &x, &y, depth, width, nullptr);
     gBoard[x][y] = 1;
     Print("%d,%d", x, y);
 }

@@ -3,100 +3,122 @@
 #include "pickPoint.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 
 // Fills a ring slot that has not seen a real cell yet: neither empty nor a
 // stone, so it counts for nothing.
 constexpr int kSentinel = 9;
 
+int fivePointInLine(const int cells[], int n, int side)
+{
+    int cache[5] = {kSentinel, kSentinel, kSentinel, kSentinel, kSentinel};
+    int cacheIdx = 0, emptyNum = 0, selfNum = 0, newestEmpty = -1;
+    for (int j = 0; j < n; j++) {
+        const int pointStatus = cells[j];
+        if (cache[cacheIdx] == side)
+            selfNum--;
+        else if (cache[cacheIdx] == 0)
+            emptyNum--;
+        cache[cacheIdx] = pointStatus;
+        if (pointStatus == side) {
+            selfNum++;
+        } else if (pointStatus == 0) {
+            emptyNum++;
+            // When the window passes, the newest empty cell is its only one.
+            newestEmpty = j;
+        }
+        if (emptyNum == 1 && selfNum == 4)
+            return newestEmpty;
+        cacheIdx = cacheIdx > 3 ? 0 : cacheIdx + 1;
+    }
+    return -1;
+}
+
+int fourPointInLine(const int cells[], int n, int side, int pos[3])
+{
+    int cache[4] = {kSentinel, kSentinel, kSentinel, kSentinel};
+    int cacheIdx = 0, emptyNum = 0, selfNum = 0, newestEmpty = -1;
+    // The line's first and last cells never enter the window: each is only
+    // ever an outer neighbour.
+    for (int j = 1; j + 1 < n; j++) {
+        const int pointStatus = cells[j];
+        if (cache[cacheIdx] == side)
+            selfNum--;
+        else if (cache[cacheIdx] == 0)
+            emptyNum--;
+        cache[cacheIdx] = pointStatus;
+        if (pointStatus == side) {
+            selfNum++;
+        } else if (pointStatus == 0) {
+            emptyNum++;
+            newestEmpty = j;
+        }
+        // Three stones and one empty cell in cells j-3..j; a pass needs four
+        // real cells, so j is at least 4 and both neighbours exist.
+        if (emptyNum == 1 && selfNum == 3 && cells[j - 4] == 0 && cells[j + 1] == 0) {
+            pos[0] = newestEmpty;
+            if (side == 1)
+                return 1;
+            if (newestEmpty == j) {
+                pos[1] = j - 4;
+                return 2;
+            }
+            if (newestEmpty == j - 3) {
+                pos[1] = j + 1;
+                return 2;
+            }
+            pos[1] = j - 4;
+            pos[2] = j + 1;
+            return 3;
+        }
+        cacheIdx = cacheIdx > 2 ? 0 : cacheIdx + 1;
+    }
+    return 0;
+}
+
+// Copies line k of direction d into cells[]; returns its length.
+static int readLine(const Board &board, int d, int k, int cells[kMaxSide])
+{
+    const int x0 = start[d][k].x, y0 = start[d][k].y;
+    const int n = lineLength(d, x0, y0);
+    for (int j = 0; j < n; j++)
+        cells[j] = board[x0 + j * directX[d]][y0 + j * directY[d]];
+    return n;
+}
+
+static Coord cellOfLine(int d, int k, int j)
+{
+    return Coord{start[d][k].x + j * directX[d], start[d][k].y + j * directY[d]};
+}
+
 int searchToFivePoint(const Board &board, int side, Coord *point)
 {
     for (int d = 0; d < kDirections; d++) {
         for (int k = 0; k < startNum[d]; k++) {
-            int cache[5] = {kSentinel, kSentinel, kSentinel, kSentinel, kSentinel};
-            int cacheIdx = 0, emptyNum = 0, selfNum = 0;
-            for (int j = 0;; j++) {
-                const int x = start[d][k].x + directX[d] * j;
-                const int y = start[d][k].y + directY[d] * j;
-                if (!inBoard(x, y))
-                    break;
-                const int pointStatus = board[x][y];
-                if (cache[cacheIdx] == side)
-                    selfNum--;
-                else if (cache[cacheIdx] == 0)
-                    emptyNum--;
-                cache[cacheIdx] = pointStatus;
-                if (pointStatus == side) {
-                    selfNum++;
-                } else if (pointStatus == 0) {
-                    emptyNum++;
-                    // The newest empty cell: when the window passes, it is
-                    // the window's only empty cell.
-                    *point = Coord{x, y};
-                }
-                if (emptyNum == 1 && selfNum == 4)
-                    return 1;
-                cacheIdx = cacheIdx > 3 ? 0 : cacheIdx + 1;
+            int cells[kMaxSide];
+            const int n = readLine(board, d, k, cells);
+            const int j = fivePointInLine(cells, n, side);
+            if (j >= 0) {
+                *point = cellOfLine(d, k, j);
+                return 1;
             }
         }
     }
     return 0;
 }
 
-// Which cells block the open three of a window ending at (x, y) whose empty
-// cell is point[0]; left and right are the window's outer neighbours.
-static int blockingCells(int d, int x, int y, Coord left, Coord right, Coord point[3])
-{
-    if (point[0].x == x && point[0].y == y) {
-        point[1] = left;
-        return 2;
-    }
-    if (point[0].x == x - 3 * directX[d] && point[0].y == y - 3 * directY[d]) {
-        point[1] = right;
-        return 2;
-    }
-    point[1] = left;
-    point[2] = right;
-    return 3;
-}
-
 int searchToFourPoint(const Board &board, int side, Coord point[3])
 {
     for (int d = 0; d < kDirections; d++) {
-        const int dx = directX[d], dy = directY[d];
         for (int k = 0; k < startNum[d]; k++) {
-            int cache[4] = {kSentinel, kSentinel, kSentinel, kSentinel};
-            int cacheIdx = 0, emptyNum = 0, selfNum = 0;
-            // The line's first and last cells never enter the window: each
-            // is only ever an outer neighbour.
-            for (int j = 1;; j++) {
-                const int x = start[d][k].x + dx * j;
-                const int y = start[d][k].y + dy * j;
-                if (!inBoard(x + dx, y + dy))
-                    break;
-                const int pointStatus = board[x][y];
-                if (cache[cacheIdx] == side)
-                    selfNum--;
-                else if (cache[cacheIdx] == 0)
-                    emptyNum--;
-                cache[cacheIdx] = pointStatus;
-                if (pointStatus == side) {
-                    selfNum++;
-                } else if (pointStatus == 0) {
-                    emptyNum++;
-                    point[0] = Coord{x, y};
-                }
-                if (emptyNum == 1 && selfNum == 3) {
-                    const Coord left{x - 4 * dx, y - 4 * dy};
-                    const Coord right{x + dx, y + dy};
-                    if (board[left.x][left.y] == 0 && board[right.x][right.y] == 0) {
-                        if (side == 1)
-                            return 1;
-                        return blockingCells(d, x, y, left, right, point);
-                    }
-                }
-                cacheIdx = cacheIdx > 2 ? 0 : cacheIdx + 1;
-            }
+            int cells[kMaxSide], pos[3];
+            const int n = readLine(board, d, k, cells);
+            const int result = fourPointInLine(cells, n, side, pos);
+            for (int i = 0; i < result; i++)
+                point[i] = cellOfLine(d, k, pos[i]);
+            if (result)
+                return result;
         }
     }
     return 0;
@@ -117,11 +139,10 @@ static_assert(sizeof defenceActiveScore / sizeof(int) == 3, "four-cell counts 0.
 
 // Raises score[pos + i] to at least worth for the empty cells among the
 // first `cells` cells of the window.
-static void raiseEmpty(int score[kMaxSide], int pos, const Coord fivePoint[5], const Board &board,
-                       int cells, int worth)
+static void raiseEmpty(int score[], int pos, const int values[5], int cells, int worth)
 {
     for (int i = 0; i < cells; i++)
-        if (board[fivePoint[i].x][fivePoint[i].y] == 0)
+        if (values[i] == 0)
             score[pos + i] = max(score[pos + i], worth);
 }
 
@@ -134,17 +155,39 @@ static int worthAt(const int (&table)[N], int count)
     return count >= 0 && count < N ? table[count] : 0;
 }
 
+void setScoreCells(int score[], int pos, const int values[5], const PatternCount &pattern1,
+                   const PatternCount &pattern2, int bothEmpty)
+{
+    if (pattern1.num[2] == 0)
+        raiseEmpty(score, pos, values, 5, worthAt(attackSleepScore, pattern1.num[1]));
+    if (pattern2.num[2] == 0 && bothEmpty)
+        raiseEmpty(score, pos, values, 4, worthAt(attackActiveScore, pattern2.num[1]));
+    if (pattern1.num[1] == 0)
+        raiseEmpty(score, pos, values, 5, worthAt(defenceSleepScore, pattern1.num[2]));
+    if (pattern2.num[1] == 0 && bothEmpty)
+        raiseEmpty(score, pos, values, 4, worthAt(defenceActiveScore, pattern2.num[2]));
+}
+
 void setScore(int score[kMaxSide], int pos, const Coord fivePoint[5], const Board &board,
               const PatternCount &pattern1, const PatternCount &pattern2, int bothEmpty)
 {
-    if (pattern1.num[2] == 0)
-        raiseEmpty(score, pos, fivePoint, board, 5, worthAt(attackSleepScore, pattern1.num[1]));
-    if (pattern2.num[2] == 0 && bothEmpty)
-        raiseEmpty(score, pos, fivePoint, board, 4, worthAt(attackActiveScore, pattern2.num[1]));
-    if (pattern1.num[1] == 0)
-        raiseEmpty(score, pos, fivePoint, board, 5, worthAt(defenceSleepScore, pattern1.num[2]));
-    if (pattern2.num[1] == 0 && bothEmpty)
-        raiseEmpty(score, pos, fivePoint, board, 4, worthAt(defenceActiveScore, pattern2.num[2]));
+    int values[5];
+    for (int i = 0; i < 5; i++)
+        values[i] = board[fivePoint[i].x][fivePoint[i].y];
+    setScoreCells(score, pos, values, pattern1, pattern2, bothEmpty);
+}
+
+void scoreLine(const int cells[], int n, int thisScore[kMaxSide])
+{
+    for (int j = 0; j < kMaxSide; j++)
+        thisScore[j] = 0;
+    if (n < 5)
+        return;
+    walkLineWindows(
+        n, [&](int j) { return cells[j]; },
+        [&](int j, const PatternCount &pattern1, const PatternCount &pattern2, int bothEmpty) {
+            setScoreCells(thisScore, j - 4, cells + j - 4, pattern1, pattern2, bothEmpty);
+        });
 }
 
 void scorePoints(const Board &board, int (&score)[kMaxSide][kMaxSide])
@@ -188,11 +231,33 @@ int searchBestPoints(const Board &board, int side, Coord point[], int expectedNu
     return realNum;
 }
 
-static void swapPoints(Point &a, Point &b)
+// Sifts the item at p down a max-heap of length l (children 2p+1, 2p+2)
+// while a child is at least as large: a parent equal to its larger child
+// still swaps, and of two equal children the right one is taken. The order
+// of equal scores picks the engine's moves, so these ties are behaviour.
+// Each level's child moves up into the gap; the moving item is written once.
+template <typename Item, typename ValueOf>
+static inline void siftDown(Item heap[], int l, int p, ValueOf valueOf)
 {
-    const Point t = a;
-    a = b;
-    b = t;
+    const Item moving = heap[p];
+    const int movingValue = valueOf(moving);
+    const int half = l / 2;  // positions from here on have no child
+    while (p < half) {
+        int child = 2 * p + 1;
+        int childValue = valueOf(heap[child]);
+        if (child + 1 < l) {
+            const int rightValue = valueOf(heap[child + 1]);
+            if (!(childValue > rightValue)) {
+                child++;
+                childValue = rightValue;
+            }
+        }
+        if (movingValue > childValue)
+            break;
+        heap[p] = heap[child];
+        p = child;
+    }
+    heap[p] = moving;
 }
 
 void buildMaxHeap(Point heap[], int l, int p)
@@ -201,38 +266,34 @@ void buildMaxHeap(Point heap[], int l, int p)
         printf("error: length exceeds limit(p > n).\n");
         return;
     }
-    if (p >= l / 2)
-        return;
-    if (l % 2 == 0 && p == l / 2 - 1) {  // a lone left child, itself a leaf
-        if (heap[p].value > heap[2 * p + 1].value)
-            return;
-        swapPoints(heap[p], heap[2 * p + 1]);
-        return;
-    }
-    // Ties go to the right child, and a parent equal to its larger child
-    // still swaps: the order of equal scores picks the engine's moves.
-    const int pMax = heap[2 * p + 1].value > heap[2 * p + 2].value ? 2 * p + 1 : 2 * p + 2;
-    if (heap[p].value > heap[pMax].value)
-        return;
-    swapPoints(heap[p], heap[pMax]);
-    buildMaxHeap(heap, l, pMax);
+    siftDown(heap, l, p, [](const Point &q) { return q.value; });
 }
+
+// A heap item of getTopN: the score in the low half, the cell (x, y) above
+// it. Only the score is compared; packing just makes the moves cheaper.
+static uint64_t packItem(int value, int x, int y)
+{
+    return static_cast<uint64_t>(x << 8 | y) << 32 | static_cast<uint32_t>(value);
+}
+
+constexpr auto itemValue = [](uint64_t item) { return static_cast<int32_t>(static_cast<uint32_t>(item)); };
 
 int getTopN(const int (&score)[kMaxSide][kMaxSide], Point bestPoints[], int expectedN)
 {
-    Point maxHeap[kMaxCells];
+    uint64_t maxHeap[kMaxCells];
     int l = 0;
     for (int x = 0; x < size; x++)
         for (int y = 0; y < size; y++)
-            maxHeap[l++] = Point{x, y, score[x][y]};
+            maxHeap[l++] = packItem(score[x][y], x, y);
     for (int p = l / 2 - 1; p >= 0; p--)
-        buildMaxHeap(maxHeap, l, p);
+        siftDown(maxHeap, l, p, itemValue);
     const int n = min(expectedN, l);
     for (int k = 0; k < n; k++) {
-        bestPoints[k] = maxHeap[0];
+        const uint64_t top = maxHeap[0];
+        bestPoints[k] = Point{static_cast<int>(top >> 40 & 0xff), static_cast<int>(top >> 32 & 0xff), itemValue(top)};
         l--;
         maxHeap[0] = maxHeap[l];
-        buildMaxHeap(maxHeap, l, 0);
+        siftDown(maxHeap, l, 0, itemValue);
     }
     return n;
 }

@@ -18,9 +18,24 @@ int searchToFivePoint(const Board &board, int side, Coord *point);
 // Returns 0 when there is none. `point` must hold 3 cells.
 int searchToFourPoint(const Board &board, int side, Coord point[3]);
 
-// Raises the per-line worths of a window's empty cells; own stones are 1.
+// The same two scans on one line of n cells (cells[j] is cell j): the
+// position of the first five point of `side`, or -1; and the first open
+// three's result with its cells as positions along the line.
+int fivePointInLine(const int cells[], int n, int side);
+int fourPointInLine(const int cells[], int n, int side, int pos[3]);
+
+// Raises the per-line worths of a window's empty cells, values[0..4] being
+// the window's cells from position pos on; own stones are 1.
+void setScoreCells(int score[], int pos, const int values[5], const PatternCount &pattern1,
+                   const PatternCount &pattern2, int bothEmpty);
+
+// The same, with the window's cells given by their coordinates on `board`.
 void setScore(int score[kMaxSide], int pos, const Coord fivePoint[5], const Board &board,
               const PatternCount &pattern1, const PatternCount &pattern2, int bothEmpty);
+
+// The per-position worths of one line of n cells: the largest worth any
+// window of the line gives each empty cell.
+void scoreLine(const int cells[], int n, int thisScore[kMaxSide]);
 
 // Fills score[x][y] with the point score of every cell: attack worth for the
 // stones valued 1 plus defence worth against those valued -1.

@@ -5,6 +5,8 @@
 #include "evaluate.h"
 #include "pickPoint.h"
 
+long long gMinMaxNodes = 0;
+
 static void recordMove(int depth, int maxDepth, Coord cell, int *x, int *y)
 {
     if (depth == maxDepth) {
@@ -16,6 +18,7 @@ static void recordMove(int depth, int maxDepth, Coord cell, int *x, int *y)
 int minMaxSearch(const Board &board, int *x, int *y, int depth, int maxDepth, int width,
                  int parentScore, int allowPruning)
 {
+    gMinMaxNodes++;
     // Step 1. The side to move follows from the parity of the depth.
     const int side = depth % 2 == 0 ? 1 : -1;
     Coord candidate[kMaxWidth];

@@ -19,5 +19,8 @@ constexpr int kBoardWidth = 10;
 // allowPruning set stops once its best so far can no longer beat
 // parentScore for its parent. `board` is never changed. A position with no
 // empty cell left is a draw, 0, and writes no move.
+// Nodes visited by minMaxSearch since the program started; for measuring.
+extern long long gMinMaxNodes;
+
 int minMaxSearch(const Board &board, int *x, int *y, int depth, int maxDepth, int width,
                  int parentScore, int allowPruning);
