@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <initializer_list>
 
 #include "evaluate.h"
 #include "pickPoint.h"
@@ -559,22 +560,27 @@ int searchRoot(int depth, const Coord cand[], int num, int *x, int *y)
 
 }  // namespace
 
-int fastSearch(const Board &board, int *x, int *y, int depth, int width, SearchStats *stats)
+// Starts a new search of `board`: fresh table generation, no killers.
+static void beginSearch(const Board &board, int width)
 {
-    assert(depth >= 0 && depth % 2 == 0);
-    assert(width >= 1 && width <= kMaxWidth);
-    static bool zobristReady = false;
-    if (!zobristReady) {
+    static bool tablesReady = false;
+    if (!tablesReady) {
         initTables();
-        zobristReady = true;
+        tablesReady = true;
     }
-    assert(depth < kMaxDepth);
     sGeneration++;
     sWidth = width;
     for (Coord &k : sKiller)
         k = Coord{-1, -1};
     sNodes = 1;
     setUp(board);
+}
+
+int fastSearch(const Board &board, int *x, int *y, int depth, int width, SearchStats *stats)
+{
+    assert(depth >= 0 && depth % 2 == 0 && depth < kMaxDepth);
+    assert(width >= 1 && width <= kMaxWidth);
+    beginSearch(board, width);
 
     // The root asks the same questions in the same order, and a forced
     // result names its cell.
@@ -594,4 +600,69 @@ int fastSearch(const Board &board, int *x, int *y, int depth, int width, SearchS
     if (stats)
         stats->nodes = sNodes;
     return value;
+}
+
+// Compares every incremental structure with what the board-wide functions
+// compute from scratch on the same position; returns how many differ.
+static int auditState()
+{
+    int differences = 0;
+    for (int side : {1, -1}) {
+        Coord kept{-1, -1}, fresh{-1, -1};
+        const bool a = fivePoint(side, &kept);
+        const bool b = searchToFivePoint(sBoard, side, &fresh) != 0;
+        differences += a != b || (a && (kept.x != fresh.x || kept.y != fresh.y));
+        Coord keptFour[3], freshFour[3];
+        const int ka = fourPoint(side, keptFour);
+        const int kb = searchToFourPoint(sBoard, side, freshFour);
+        differences += ka != kb;
+        for (int i = 0; i < ka && ka == kb; i++)
+            differences += keptFour[i].x != freshFour[i].x || keptFour[i].y != freshFour[i].y;
+
+        Coord keptCand[kMaxWidth], freshCand[kMaxWidth];
+        const int ca = candidates(side, keptCand);
+        const int cb = pickPoint(sBoard, side, sWidth, freshCand);
+        differences += ca != cb;
+        for (int i = 0; i < ca && ca == cb; i++)
+            differences += keptCand[i].x != freshCand[i].x || keptCand[i].y != freshCand[i].y;
+    }
+    differences += sEval != evaluate(sBoard);
+
+    Board reverted;
+    revertBoard(sBoard, reverted);
+    int grid[kMaxSide][kMaxSide];
+    for (int s = 0; s < 2; s++) {
+        scorePoints(s == 0 ? sBoard : reverted, grid);
+        for (int x = 0; x < size; x++)
+            for (int y = 0; y < size; y++)
+                differences += grid[x][y] != sGrid[s][x][y];
+    }
+    uint64_t hash = 0;
+    int stones = 0;
+    for (int x = 0; x < size; x++)
+        for (int y = 0; y < size; y++)
+            if (sBoard[x][y] != 0) {
+                hash ^= sZobrist[x][y][sideIndex(sBoard[x][y])];
+                stones++;
+            }
+    differences += hash != sHash;
+    differences += stones != sStones;
+    return differences;
+}
+
+int auditIncrementalState(const Board &board, const Coord moves[], int moveNum, int width)
+{
+    beginSearch(board, width);
+    int differences = auditState();
+    int side = 1;
+    for (int i = 0; i < moveNum; i++, side = -side) {
+        makeMove(moves[i], side, true);
+        differences += auditState();
+    }
+    for (int i = moveNum - 1; i >= 0; i--) {
+        side = -side;
+        unmakeMove(moves[i], side, true);
+        differences += auditState();
+    }
+    return differences;
 }

@@ -14,3 +14,10 @@ struct SearchStats {
 // cell). depth must be even (side 1 to move), width 1 to kMaxWidth. `board`
 // is not changed. stats may be null.
 int fastSearch(const Board &board, int *x, int *y, int depth, int width, SearchStats *stats);
+
+// For tests: sets up `board`, plays moveNum moves (sides alternating from
+// side 1, each on an empty cell), then takes them back, and after every
+// step compares the incrementally kept facts, scores, candidates and hash
+// with the board-wide functions computed from scratch. Returns the number
+// of differences found, 0 when everything agrees.
+int auditIncrementalState(const Board &board, const Coord moves[], int moveNum, int width);
