@@ -1,1 +1,451 @@
-int main(){return 0;}
+// ostrel-bench: times the search the move commands use on a fixed set of
+// positions, checks it against the literal minimax it must reproduce, and
+// fingerprints its answers so that a speed-up which quietly changes a move
+// or a score is caught even when the slow literal search is skipped.
+//
+// Run from the source directory (the expected signature is read from a path
+// relative to the current directory unless --signature-file says otherwise):
+//
+//   build/ostrel-bench [--literal default|all|none] [--fast-only] [--twice]
+//                      [--only TEXT] [--signature-file PATH] [--update-signature]
+//
+// Exit status: 0 all checks passed, 1 a check failed, 2 bad arguments or a
+// broken position table.
+#include "common.h"
+#include "fastSearch.h"
+#include "search.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+enum Settings { kTurn, kBoard };
+
+struct BenchPosition {
+    const char *name;
+    int side;             // board side, 5 to kMaxSide
+    Settings settings;    // which move command's depth and width to search with
+    int literalByDefault; // the literal search is cheap enough (< ~3 s) to run every time
+    const char *stones;   // "x,y,v ...": v 1 for the side to move, -1 for the other
+};
+
+// Fixed for good: the signature covers every entry in this order, so adding,
+// removing or reordering positions means a new expected signature. The
+// midgames were taken from the engine playing itself with TURN settings from
+// a few openings (flipping colours after every move so that the side to move
+// is always 1); they were pasted here so that the bench never depends on the
+// engine's own play. literalByDefault is set where the literal search took
+// under about 3 s on a 2-core Linux box; the slow ones are noted.
+static const BenchPosition kPositions[] = {
+    // The BOARD reply to an empty board is the slowest search the engine is
+    // ever asked for: 20 s or more literal.
+    {"empty-20", 20, kBoard, 0, ""},
+    {"centre1-turn", 20, kTurn, 1, "10,10,-1"},
+    {"centre1-board", 20, kBoard, 0, "10,10,-1"},  // 4-6 s literal
+    {"centre2-turn", 20, kTurn, 1, "10,10,1 10,11,-1"},
+    {"centre3-turn", 20, kTurn, 1, "10,10,-1 10,11,1 11,10,-1"},
+    {"centre3-board", 20, kBoard, 1, "10,10,-1 10,11,1 11,10,-1"},
+    {"corner1-turn", 20, kTurn, 1, "0,0,-1"},
+    // As slow as the empty board (20 s or more literal): one stone in a corner
+    // hardly narrows the candidates.
+    {"corner1-board", 20, kBoard, 0, "0,0,-1"},
+    {"corner2-turn", 20, kTurn, 1, "0,0,1 1,1,-1"},
+    {"corner3-turn", 20, kTurn, 1, "19,19,-1 18,18,1 19,18,-1"},
+    {"open15-turn", 15, kTurn, 1, "7,7,-1"},
+    {"open15-board", 15, kBoard, 0, "7,7,-1"},  // 4-8 s literal
+    // Midgames. The engine's depth-6 search sees a forced result in most
+    // of them, so their scores are mostly +-kWinScore; what they exercise is
+    // the forced-move handling and the search over crowded boards.
+    {"mid12-turn", 20, kTurn, 1,
+     "10,8,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 13,11,1 "
+     "14,12,-1 15,13,1"},
+    {"mid12-board", 20, kBoard, 1,
+     "10,8,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 13,11,1 "
+     "14,12,-1 15,13,1"},
+    {"mid18-board", 20, kBoard, 1,
+     "10,8,-1 10,9,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 "
+     "13,9,1 13,10,-1 13,11,1 13,12,1 14,8,-1 14,12,-1 15,7,1 15,13,1"},
+    {"mid25-turn", 20, kTurn, 1,
+     "8,7,-1 9,8,1 10,6,-1 10,7,1 10,8,1 10,9,1 10,10,1 10,11,-1 10,12,1 11,9,-1 11,10,1 "
+     "11,11,-1 11,12,1 12,10,-1 12,11,1 12,13,-1 13,9,-1 13,10,1 13,11,-1 13,12,-1 14,8,1 "
+     "14,9,-1 14,12,1 15,7,-1 15,13,-1"},
+    {"mid10-turn", 20, kTurn, 1,
+     "9,10,-1 9,13,-1 10,9,-1 10,10,1 10,11,-1 11,10,1 11,11,-1 11,12,1 12,11,1 13,12,1"},
+    // The other side has four in a row with one end open: the search answers
+    // at the root without looking further.
+    {"mid13-five", 20, kTurn, 1,
+     "9,10,1 9,13,1 10,9,1 10,10,-1 10,11,1 11,10,-1 11,11,1 11,12,-1 12,10,-1 12,11,-1 "
+     "13,10,-1 13,12,-1 14,9,1"},
+    {"mid10-15-turn", 15, kTurn, 1,
+     "6,7,-1 6,8,-1 6,9,1 7,7,-1 7,8,1 8,5,-1 8,6,1 8,7,1 8,8,1 9,6,-1"},
+    {"mid16-15-board", 15, kBoard, 1,
+     "5,9,-1 6,7,-1 6,8,-1 6,9,1 7,7,-1 7,8,1 7,9,1 8,5,-1 8,6,1 8,7,1 8,8,1 8,9,1 8,10,-1 "
+     "9,6,-1 9,9,-1 10,9,1"},
+    // Two fights far apart, from an opening with stones spread over the board.
+    {"mid16-spread-turn", 20, kTurn, 1,
+     "3,3,-1 4,4,1 5,5,1 5,14,-1 6,6,1 7,7,-1 8,8,1 10,10,1 11,14,1 12,14,-1 13,14,-1 "
+     "14,5,1 14,14,-1 14,16,-1 15,14,1 16,14,-1"},
+};
+constexpr int kNumPositions = sizeof kPositions / sizeof kPositions[0];
+
+enum LiteralMode { kLiteralDefault, kLiteralAll, kLiteralNone };
+
+struct Options {
+    LiteralMode literal = kLiteralDefault;
+    int twice = 0;
+    int updateSignature = 0;
+    const char *only = nullptr;
+    std::string signatureFile = "bench/expected_signature.txt";
+};
+
+struct Result {
+    int ran;
+    int x, y, score;
+    long long nodes;
+    double ms;
+};
+
+static double msSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+static void usage(FILE *out)
+{
+    fprintf(out,
+            "usage: ostrel-bench [options]\n"
+            "  --literal default  run the literal minimax only on the positions marked cheap (default)\n"
+            "  --literal all      run it on every position (several minutes)\n"
+            "  --literal none     fast search only; --fast-only is the same\n"
+            "  --twice            run the table twice in one process and require identical answers\n"
+            "  --only TEXT        run only positions whose name contains TEXT (no signature check)\n"
+            "  --signature-file PATH\n"
+            "                     expected signature, default bench/expected_signature.txt\n"
+            "                     relative to the current directory (run from the source dir)\n"
+            "  --update-signature write this run's signature to that file instead of checking it\n"
+            "exit status: 0 ok, 1 a check failed, 2 bad arguments or position table\n");
+}
+
+static int parseArgs(int argc, char **argv, Options &opt)
+{
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!strcmp(a, "--literal") && next) {
+            if (!strcmp(next, "default"))
+                opt.literal = kLiteralDefault;
+            else if (!strcmp(next, "all"))
+                opt.literal = kLiteralAll;
+            else if (!strcmp(next, "none"))
+                opt.literal = kLiteralNone;
+            else
+                return 0;
+            i++;
+        } else if (!strcmp(a, "--fast-only")) {
+            opt.literal = kLiteralNone;
+        } else if (!strcmp(a, "--twice")) {
+            opt.twice = 1;
+        } else if (!strcmp(a, "--update-signature")) {
+            opt.updateSignature = 1;
+        } else if (!strcmp(a, "--signature-file") && next) {
+            opt.signatureFile = next;
+            i++;
+        } else if (!strcmp(a, "--only") && next) {
+            opt.only = next;
+            i++;
+        } else if (!strcmp(a, "-h") || !strcmp(a, "--help")) {
+            usage(stdout);
+            exit(0);
+        } else {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Sets the board side and fills `board` from the position's stone list.
+// A malformed table is a bug in this file, so it stops the bench outright.
+static void loadPosition(const BenchPosition &pos, Board &board)
+{
+    if (pos.side < 5 || pos.side > kMaxSide) {
+        fprintf(stderr, "position %s: bad board side %d\n", pos.name, pos.side);
+        exit(2);
+    }
+    size = pos.side;
+    init();
+    resetBoard(board);
+    const char *p = pos.stones;
+    for (;;) {
+        while (*p == ' ')
+            p++;
+        if (!*p)
+            break;
+        int x = 0, y = 0, v = 0, used = 0;
+        if (sscanf(p, "%d,%d,%d%n", &x, &y, &v, &used) != 3 || !inBoard(x, y) ||
+            (v != 1 && v != -1) || board[x][y] != 0) {
+            fprintf(stderr, "position %s: bad stone near \"%.12s\"\n", pos.name, p);
+            exit(2);
+        }
+        board[x][y] = v;
+        p += used;
+    }
+}
+
+static int sameBoard(const Board &a, const Board &b)
+{
+    for (int x = 0; x < kMaxSide; x++)
+        for (int y = 0; y < kMaxSide; y++)
+            if (a[x][y] != b[x][y])
+                return 0;
+    return 1;
+}
+
+static int runLiteral(const BenchPosition &pos, LiteralMode mode)
+{
+    return mode == kLiteralAll || (mode == kLiteralDefault && pos.literalByDefault);
+}
+
+static void searchSettings(Settings s, int *depth, int *width)
+{
+    *depth = s == kBoard ? kBoardDepth : kTurnDepth;
+    *width = s == kBoard ? kBoardWidth : kTurnWidth;
+}
+
+// FNV-1a over each value's four bytes, low byte first, so the signature
+// does not depend on the host's byte order.
+static void hashInt(uint64_t &h, int v)
+{
+    const uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; i++) {
+        h ^= (u >> (8 * i)) & 0xffu;
+        h *= 1099511628211ull;
+    }
+}
+
+struct Totals {
+    double fastMs = 0;
+    long long fastNodes = 0;
+    // Over the positions where both searches ran, so the ratio compares like
+    // with like.
+    int pairs = 0;
+    double pairedFastMs = 0, literalMs = 0;
+    long long pairedFastNodes = 0, literalNodes = 0;
+};
+
+// One pass over the table. The literal search runs only when `withLiteral`
+// is set (the second pass of --twice leaves it out: it cannot leak state).
+// Returns the number of failed checks.
+static int runTable(const Options &opt, int withLiteral, Result results[], Totals &t)
+{
+    int failures = 0;
+    printf("%-18s %4s %-5s %7s %10s %10s %9s %10s %9s  %s\n", "position", "side", "set", "move",
+           "score", "fast nodes", "fast ms", "lit nodes", "lit ms", "check");
+    for (int i = 0; i < kNumPositions; i++) {
+        const BenchPosition &pos = kPositions[i];
+        Result &r = results[i];
+        r.ran = 0;
+        if (opt.only && !strstr(pos.name, opt.only))
+            continue;
+
+        Board board, before;
+        loadPosition(pos, board);
+        copyBoard(board, before);
+        int depth = 0, width = 0;
+        searchSettings(pos.settings, &depth, &width);
+
+        SearchStats stats{0};
+        int x = -1, y = -1;
+        auto t0 = std::chrono::steady_clock::now();
+        const int score = fastSearch(board, &x, &y, depth, width, &stats);
+        const double ms = msSince(t0);
+        r.ran = 1;
+        r.x = x;
+        r.y = y;
+        r.score = score;
+        r.nodes = stats.nodes;
+        r.ms = ms;
+        t.fastMs += ms;
+        t.fastNodes += stats.nodes;
+
+        char move[16];
+        snprintf(move, sizeof move, "%d,%d", x, y);
+        printf("%-18s %4d %-5s %7s %10d %10lld %9.1f", pos.name, pos.side,
+               pos.settings == kBoard ? "BOARD" : "TURN", move, score, stats.nodes, ms);
+
+        std::string check;
+        if (!sameBoard(board, before)) {
+            check += " BOARD CHANGED BY SEARCH";
+            failures++;
+        }
+        if (countEmpty(before) > 0 && !isEmpty(before, x, y)) {
+            check += " ILLEGAL MOVE";
+            failures++;
+        }
+
+        if (withLiteral && runLiteral(pos, opt.literal)) {
+            int lx = -1, ly = -1;
+            const long long n0 = gMinMaxNodes;
+            t0 = std::chrono::steady_clock::now();
+            const int lscore = minMaxSearch(before, &lx, &ly, depth, depth, width, 0, 0);
+            const double lms = msSince(t0);
+            const long long lnodes = gMinMaxNodes - n0;
+            printf(" %10lld %9.1f", lnodes, lms);
+            t.pairs++;
+            t.pairedFastMs += ms;
+            t.pairedFastNodes += stats.nodes;
+            t.literalMs += lms;
+            t.literalNodes += lnodes;
+            if (lx != x || ly != y || lscore != score) {
+                char buf[96];
+                snprintf(buf, sizeof buf, " MISMATCH: literal says %d,%d score %d", lx, ly, lscore);
+                check += buf;
+                failures++;
+            } else if (check.empty()) {
+                check = " agree";
+            }
+        } else {
+            printf(" %10s %9s", "-", "-");
+        }
+        printf(" %s\n", check.c_str());
+        fflush(stdout);
+    }
+    return failures;
+}
+
+static uint64_t signatureOf(const Result results[])
+{
+    uint64_t h = 14695981039346656037ull;
+    for (int i = 0; i < kNumPositions; i++) {
+        hashInt(h, results[i].x);
+        hashInt(h, results[i].y);
+        hashInt(h, results[i].score);
+    }
+    return h;
+}
+
+// Reads the first hex number in the file; 0 and *found = 0 when there is
+// none to read.
+static uint64_t readSignature(const std::string &path, int *found)
+{
+    *found = 0;
+    FILE *f = fopen(path.c_str(), "r");
+    if (!f)
+        return 0;
+    unsigned long long v = 0;
+    if (fscanf(f, " %llx", &v) == 1)
+        *found = 1;
+    fclose(f);
+    return v;
+}
+
+static int writeSignature(const std::string &path, uint64_t sig)
+{
+    FILE *f = fopen(path.c_str(), "w");
+    if (!f)
+        return 0;
+    const int ok = fprintf(f, "0x%016" PRIx64 "\n", sig) > 0;
+    return fclose(f) == 0 && ok;
+}
+
+int main(int argc, char **argv)
+{
+    Options opt;
+    if (!parseArgs(argc, argv, opt)) {
+        usage(stderr);
+        return 2;
+    }
+
+    Result first[kNumPositions];
+    Totals totals;
+    int failures = runTable(opt, 1, first, totals);
+
+    if (opt.twice) {
+        // The second pass must not be helped or hurt by anything the first
+        // one left behind; node counts may legitimately differ only if the
+        // fast search keeps something between calls on purpose.
+        printf("\nsecond pass\n");
+        Result second[kNumPositions];
+        Totals ignored;
+        failures += runTable(opt, 0, second, ignored);
+        for (int i = 0; i < kNumPositions; i++) {
+            if (!first[i].ran)
+                continue;
+            const Result &a = first[i], &b = second[i];
+            if (a.x != b.x || a.y != b.y || a.score != b.score) {
+                printf("TWICE MISMATCH %s: first %d,%d score %d, second %d,%d score %d\n",
+                       kPositions[i].name, a.x, a.y, a.score, b.x, b.y, b.score);
+                failures++;
+            } else if (a.nodes != b.nodes) {
+                printf("note: %s fast nodes %lld then %lld\n", kPositions[i].name, a.nodes,
+                       b.nodes);
+            }
+        }
+        if (failures == 0)
+            printf("second pass identical\n");
+    }
+
+    printf("\nfast total:    %10.1f ms %12lld nodes\n", totals.fastMs, totals.fastNodes);
+    if (totals.pairs > 0) {
+        printf("over the %d positions where both ran:\n", totals.pairs);
+        printf("  fast:        %10.1f ms %12lld nodes\n", totals.pairedFastMs, totals.pairedFastNodes);
+        printf("  literal:     %10.1f ms %12lld nodes\n", totals.literalMs, totals.literalNodes);
+        if (totals.pairedFastMs > 0)
+            printf("  literal/fast time: %.2fx\n", totals.literalMs / totals.pairedFastMs);
+        if (totals.pairedFastNodes > 0)
+            printf("  literal/fast nodes: %.2fx\n",
+                   static_cast<double>(totals.literalNodes) / totals.pairedFastNodes);
+    } else {
+        printf("literal search not run\n");
+    }
+
+    if (opt.only) {
+        printf("signature not checked (--only runs part of the table)\n");
+    } else {
+        const uint64_t sig = signatureOf(first);
+        printf("signature 0x%016" PRIx64 "\n", sig);
+        if (opt.updateSignature) {
+            // Never bless answers that already failed a check.
+            if (failures > 0) {
+                printf("signature NOT written: %d check(s) failed\n", failures);
+            } else if (writeSignature(opt.signatureFile, sig)) {
+                printf("signature written to %s\n", opt.signatureFile.c_str());
+            } else {
+                printf("cannot write %s\n", opt.signatureFile.c_str());
+                failures++;
+            }
+        } else {
+            int found = 0;
+            const uint64_t expected = readSignature(opt.signatureFile, &found);
+            if (!found) {
+                printf("signature MISMATCH (no expected signature in %s)\n",
+                       opt.signatureFile.c_str());
+                failures++;
+            } else if (expected != sig) {
+                printf("signature MISMATCH (expected 0x%016" PRIx64 ")\n", expected);
+                failures++;
+            } else {
+                printf("signature OK\n");
+            }
+        }
+    }
+
+    struct rusage ru;
+    if (getrusage(RUSAGE_SELF, &ru) == 0) {
+#ifdef __APPLE__
+        const double mb = ru.ru_maxrss / (1024.0 * 1024.0);  // bytes there
+#else
+        const double mb = ru.ru_maxrss / 1024.0;  // kilobytes on Linux
+#endif
+        printf("peak memory %.1f MB\n", mb);
+    }
+
+    if (failures > 0)
+        printf("FAILED: %d check(s)\n", failures);
+    return failures > 0 ? 1 : 0;
+}

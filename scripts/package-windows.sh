@@ -19,18 +19,7 @@ exe_name="pbrain-ostrel.exe"
 # Tournament upload limit; counted in decimal megabytes to stay on the safe side.
 max_zip_bytes=8000000
 
-# apt-get only runs when a tool is really absent: it is slow and needs root.
-install_packages() {
-  [ "$#" -gt 0 ] || return 0
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "need root (or sudo) to install: $*" >&2; exit 1; }
-    sudo=(sudo)
-  fi
-  echo "installing: $*" >&2
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
-}
+. scripts/env.sh
 
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)

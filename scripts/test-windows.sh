@@ -3,7 +3,7 @@
 # that line endings, stdio buffering and EOF handling of the real tournament
 # binary are checked on Linux.
 #
-#   scripts/test-windows.sh
+#   scripts/test-windows.sh [extra ctest arguments, e.g. -E WholeGames]
 #
 # Builds build-win/pbrain-ostrel.exe (via package-windows.sh) and the Linux
 # test suite in build/, then runs the ctest label e2e with OSTREL_ENGINE
@@ -17,23 +17,10 @@ set -euo pipefail
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo_root"
 
-install_packages() {
-  [ "$#" -gt 0 ] || return 0
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "need root (or sudo) to install: $*" >&2; exit 1; }
-    sudo=(sudo)
-  fi
-  echo "installing: $*" >&2
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
-}
+. scripts/env.sh
 
+ensure_build_tools
 missing=()
-command -v cmake >/dev/null || missing+=(cmake)
-command -v make >/dev/null || missing+=(make)
-command -v g++ >/dev/null || missing+=(g++)
-[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 # Debian splits wine: "wine" has the wine/wineboot/wineserver commands, and
 # "wine64" the 64-bit loader they run. wine32 would need the i386
 # architecture, and a 64-bit exe does not need it.
@@ -90,6 +77,6 @@ fi
 cmake --build build -j2
 
 OSTREL_ENGINE="$(command -v wine) $exe" \
-  ctest --test-dir build -L e2e --output-on-failure --no-tests=error
+  ctest --test-dir build -L e2e --output-on-failure --no-tests=error "$@"
 
 echo "windows e2e: done in ${SECONDS}s" >&2

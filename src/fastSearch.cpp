@@ -53,7 +53,7 @@ struct LineResult {
     LinePoints points;
 };
 
-constexpr int kLineCacheBits = 16;  // 64K results of about 216 bytes
+constexpr int kLineCacheBits = 13;  // 8K results of about 216 bytes
 LineResult sLineCache[1 << kLineCacheBits];
 
 LineGeometry sGeometry[kLineSlots];
@@ -86,7 +86,7 @@ struct TableEntry {
     uint8_t moveX, moveY;  // best or cutting move, tried first next time
 };
 
-constexpr int kTableBits = 20;  // 1M entries of 24 bytes
+constexpr int kTableBits = 16;  // 64K entries of 24 bytes: few pages to fault in on a first search
 TableEntry sTable[1 << kTableBits];
 uint32_t sGeneration;
 uint64_t sZobrist[kMaxSide][kMaxSide][2];

@@ -14,7 +14,7 @@ struct EngineProcess {
 };
 
 // The engine command: OSTREL_ENGINE from the environment (split on spaces,
-// e.g. "wine64 /path/pbrain-ostrel.exe") or the binary built with the tests.
+// e.g. "wine /path/pbrain-ostrel.exe") or the binary built with the tests.
 std::vector<std::string> engineCommand();
 
 // Starts the engine; false when it could not be started.
