@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "search.h"
+#include "test_board.h"
 
 namespace {
 
@@ -159,6 +161,54 @@ TEST(Moves, ForcedRepliesAndEdgeCases)
     };
     for (const auto &c : cases)
         expectReplies(c.name, c.input, c.replies);
+}
+
+// The engine's replies are the moves of the reference search on the same
+// board: a game of TURNs on 15 by 15, and BOARD on a set midgame.
+TEST(Moves, RepliesAreTheReferenceSearchMoves)
+{
+    EngineProcess engine;
+    ASSERT_TRUE(startEngine(engine));
+    std::string line;
+    ASSERT_TRUE(readReply(engine, line, 20000));
+    ASSERT_EQ(ask(engine, "START 15"), "OK");
+    useSize(15);
+    Board board;
+    makeBoard(board, {});
+    const int opponent[][2] = {{7, 7}, {8, 8}, {6, 8}, {9, 9}, {5, 9}, {10, 6}, {4, 4}, {11, 11}, {3, 12}, {12, 3}};
+    for (const auto &o : opponent) {
+        if (board[o[0]][o[1]] != 0)
+            continue;
+        board[o[0]][o[1]] = -1;
+        int ex = -1, ey = -1;
+        minMaxSearch(board, &ex, &ey, kTurnDepth, kTurnDepth, kTurnWidth, 0, 0);
+        int x = -1, y = -1;
+        parseMove(ask(engine, "TURN " + std::to_string(o[0]) + "," + std::to_string(o[1])), x, y);
+        EXPECT_EQ(x, ex) << "after " << o[0] << "," << o[1];
+        EXPECT_EQ(y, ey) << "after " << o[0] << "," << o[1];
+        board[x][y] = 1;
+    }
+
+    // A midgame, as BOARD gives it: 1 the engine's stones, -1 the opponent's.
+    const Stone midgame[] = {{5, 9, -1}, {6, 7, -1}, {6, 8, -1}, {6, 9, 1},  {7, 7, -1}, {7, 8, 1},
+                             {7, 9, 1},  {8, 5, -1}, {8, 6, 1},  {8, 7, 1},  {8, 8, 1},  {8, 9, 1},
+                             {8, 10, -1}, {9, 6, -1}, {9, 9, -1}, {10, 9, 1}};
+    ASSERT_EQ(ask(engine, "START 15"), "OK");
+    makeBoard(board, {});
+    std::string block = "BOARD\n";
+    for (const Stone &s : midgame) {
+        board[s.x][s.y] = s.value;
+        block += std::to_string(s.x) + "," + std::to_string(s.y) + (s.value == 1 ? ",1\n" : ",2\n");
+    }
+    int ex = -1, ey = -1;
+    minMaxSearch(board, &ex, &ey, kBoardDepth, kBoardDepth, kBoardWidth, 0, 0);
+    int x = -1, y = -1;
+    parseMove(ask(engine, block + "DONE"), x, y);
+    EXPECT_EQ(x, ex);
+    EXPECT_EQ(y, ey);
+    useSize(20);
+    std::vector<std::string> rest;
+    EXPECT_EQ(finishEngine(engine, rest, 20000), 0);
 }
 
 // Runs the referee on two copies of the engine and returns its exit status
