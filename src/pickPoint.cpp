@@ -10,53 +10,74 @@
 // stone, so it counts for nothing.
 constexpr int kSentinel = 9;
 
+// The last N cells taken along a line, counting the empty cells and the
+// stones of one side among them; the other side's stones and unfilled slots
+// count for nothing.
+template <int N>
+struct SideWindow {
+    int cache[N];
+    int cacheIdx;  // the oldest cell's slot, the one the next cell replaces
+    int emptyNum;
+    int selfNum;
+};
+
+template <int N>
+static SideWindow<N> emptyWindow()
+{
+    SideWindow<N> w;
+    for (int &slot : w.cache)
+        slot = kSentinel;
+    w.cacheIdx = 0;
+    w.emptyNum = 0;
+    w.selfNum = 0;
+    return w;
+}
+
+// Takes the next cell of the line in, dropping the oldest.
+template <int N>
+static void pushCell(SideWindow<N> &w, int side, int pointStatus)
+{
+    const int leaving = w.cache[w.cacheIdx];
+    if (leaving == side)
+        w.selfNum--;
+    else if (leaving == 0)
+        w.emptyNum--;
+    w.cache[w.cacheIdx] = pointStatus;
+    if (pointStatus == side)
+        w.selfNum++;
+    else if (pointStatus == 0)
+        w.emptyNum++;
+    w.cacheIdx = w.cacheIdx == N - 1 ? 0 : w.cacheIdx + 1;
+}
+
 int fivePointInLine(const int cells[], int n, int side)
 {
-    int cache[5] = {kSentinel, kSentinel, kSentinel, kSentinel, kSentinel};
-    int cacheIdx = 0, emptyNum = 0, selfNum = 0, newestEmpty = -1;
+    SideWindow<5> w = emptyWindow<5>();
+    int newestEmpty = -1;
     for (int j = 0; j < n; j++) {
-        const int pointStatus = cells[j];
-        if (cache[cacheIdx] == side)
-            selfNum--;
-        else if (cache[cacheIdx] == 0)
-            emptyNum--;
-        cache[cacheIdx] = pointStatus;
-        if (pointStatus == side) {
-            selfNum++;
-        } else if (pointStatus == 0) {
-            emptyNum++;
-            // When the window passes, the newest empty cell is its only one.
+        pushCell(w, side, cells[j]);
+        // When the window passes, the newest empty cell is its only one.
+        if (cells[j] == 0)
             newestEmpty = j;
-        }
-        if (emptyNum == 1 && selfNum == 4)
+        if (w.emptyNum == 1 && w.selfNum == 4)
             return newestEmpty;
-        cacheIdx = cacheIdx > 3 ? 0 : cacheIdx + 1;
     }
     return -1;
 }
 
 int fourPointInLine(const int cells[], int n, int side, int pos[3])
 {
-    int cache[4] = {kSentinel, kSentinel, kSentinel, kSentinel};
-    int cacheIdx = 0, emptyNum = 0, selfNum = 0, newestEmpty = -1;
+    SideWindow<4> w = emptyWindow<4>();
+    int newestEmpty = -1;
     // The line's first and last cells never enter the window: each is only
     // ever an outer neighbour.
     for (int j = 1; j + 1 < n; j++) {
-        const int pointStatus = cells[j];
-        if (cache[cacheIdx] == side)
-            selfNum--;
-        else if (cache[cacheIdx] == 0)
-            emptyNum--;
-        cache[cacheIdx] = pointStatus;
-        if (pointStatus == side) {
-            selfNum++;
-        } else if (pointStatus == 0) {
-            emptyNum++;
+        pushCell(w, side, cells[j]);
+        if (cells[j] == 0)
             newestEmpty = j;
-        }
         // Three stones and one empty cell in cells j-3..j; a pass needs four
         // real cells, so j is at least 4 and both neighbours exist.
-        if (emptyNum == 1 && selfNum == 3 && cells[j - 4] == 0 && cells[j + 1] == 0) {
+        if (w.emptyNum == 1 && w.selfNum == 3 && cells[j - 4] == 0 && cells[j + 1] == 0) {
             pos[0] = newestEmpty;
             if (side == 1)
                 return 1;
@@ -72,7 +93,6 @@ int fourPointInLine(const int cells[], int n, int side, int pos[3])
             pos[2] = j + 1;
             return 3;
         }
-        cacheIdx = cacheIdx > 2 ? 0 : cacheIdx + 1;
     }
     return 0;
 }

@@ -10,11 +10,7 @@
 
 namespace {
 
-class BoardTest : public ::testing::Test {
-protected:
-    void SetUp() override { useSize(20); }
-    void TearDown() override { useSize(20); }
-};
+using BoardTest = SizedBoardTest;
 
 TEST_F(BoardTest, InBoardFollowsCurrentSizeNotArray)
 {

@@ -10,11 +10,7 @@
 
 namespace {
 
-class CandidatesTest : public ::testing::Test {
-protected:
-    void SetUp() override { useSize(20); }
-    void TearDown() override { useSize(20); }
-};
+using CandidatesTest = SizedBoardTest;
 
 std::vector<Stone> row(int y, std::initializer_list<int> xs, int value)
 {
@@ -330,22 +326,6 @@ TEST_F(CandidatesTest, PickPointScoresForSideToMove)
     ASSERT_EQ(searchBestPoints(swapped, 1, ref, 8), 8);
     for (int i = 0; i < 8; i++)
         EXPECT_TRUE(theirs[i].x == ref[i].x && theirs[i].y == ref[i].y) << i;
-}
-
-// A full board whose every window holds both colours, with a few cells
-// emptied: no five point and no open three can arise, and few empty cells
-// score above 0.
-void mixedBoard(Board &b, unsigned seed, int empties)
-{
-    makeBoard(b, {});
-    for (int x = 0; x < size; x++)
-        for (int y = 0; y < size; y++)
-            b[x][y] = (x + 2 * y) % 4 < 2 ? 1 : -1;
-    unsigned s = seed;
-    for (int i = 0; i < empties; i++) {
-        s = s * 1103515245u + 12345u;
-        b[(s >> 8) % size][(s >> 20) % size] = 0;
-    }
 }
 
 // When the positively scored cells run out, the selection goes on into cells

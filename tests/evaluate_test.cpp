@@ -9,11 +9,7 @@
 
 namespace {
 
-class EvaluateTest : public ::testing::Test {
-protected:
-    void SetUp() override { useSize(20); }
-    void TearDown() override { useSize(20); }
-};
+using EvaluateTest = SizedBoardTest;
 
 struct PositionCase {
     const char *name;

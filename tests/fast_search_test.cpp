@@ -13,11 +13,7 @@
 
 namespace {
 
-class FastSearchTest : public ::testing::Test {
-protected:
-    void SetUp() override { useSize(20); }
-    void TearDown() override { useSize(20); }
-};
+using FastSearchTest = SizedBoardTest;
 
 struct Position {
     int size;
@@ -137,27 +133,12 @@ TEST_F(FastSearchTest, MatchesReferenceAtBoardSettings)
         expectSameResult(game[i], kBoardDepth, kBoardWidth, "15x15 ply " + std::to_string(i));
 }
 
-// A full board in which every window holds both colours, with some cells
-// emptied: nothing is decided yet, so the search has to play it out.
-void nearlyFullBoard(Board &b, unsigned seed, int empties)
-{
-    makeBoard(b, {});
-    for (int x = 0; x < size; x++)
-        for (int y = 0; y < size; y++)
-            b[x][y] = (x + 2 * y) % 4 < 2 ? 1 : -1;
-    unsigned s = seed;
-    for (int i = 0; i < empties; i++) {
-        s = s * 1103515245u + 12345u;
-        b[(s >> 8) % size][(s >> 20) % size] = 0;
-    }
-}
-
 TEST_F(FastSearchTest, MatchesReferenceOnNearlyFullBoards)
 {
     for (unsigned seed = 1; seed <= 24; seed++) {
         useSize(5 + static_cast<int>(seed % 5));
         Board b;
-        nearlyFullBoard(b, seed, 4 + static_cast<int>(seed % 4) * 5);
+        mixedBoard(b, seed, 4 + static_cast<int>(seed % 4) * 5);
         expectSameResult(snapshot(b), 6, 10, "nearly full seed " + std::to_string(seed));
     }
     // The last empty cell, and no empty cell at all.

@@ -80,6 +80,15 @@ std::string ask(EngineProcess &engine, const std::string &command)
     return line;
 }
 
+// Starts the engine, reads its start-up line and sends START.
+void startGame(EngineProcess &engine, int boardSize)
+{
+    ASSERT_TRUE(startEngine(engine));
+    std::string line;
+    ASSERT_TRUE(readReply(engine, line, 20000));
+    ASSERT_EQ(ask(engine, "START " + std::to_string(boardSize)), "OK");
+}
+
 // TAKEBACK answers OK exactly when the cell holds a stone, which lets a
 // test look at the engine's board (and empties the cell).
 bool occupied(EngineProcess &engine, int x, int y)
@@ -91,10 +100,7 @@ bool occupied(EngineProcess &engine, int x, int y)
 TEST(Moves, TurnAddsBothStones)
 {
     EngineProcess engine;
-    ASSERT_TRUE(startEngine(engine));
-    std::string line;
-    ASSERT_TRUE(readReply(engine, line, 20000));
-    ASSERT_EQ(ask(engine, "START 20"), "OK");
+    ASSERT_NO_FATAL_FAILURE(startGame(engine, 20));
     int x = -1, y = -1;
     parseMove(ask(engine, "TURN 10,10"), x, y);
     EXPECT_FALSE(x == 10 && y == 10);
@@ -109,10 +115,7 @@ TEST(Moves, TurnAddsBothStones)
 TEST(Moves, BoardBlock)
 {
     EngineProcess engine;
-    ASSERT_TRUE(startEngine(engine));
-    std::string line;
-    ASSERT_TRUE(readReply(engine, line, 20000));
-    ASSERT_EQ(ask(engine, "START 20"), "OK");
+    ASSERT_NO_FATAL_FAILURE(startGame(engine, 20));
     int tx = -1, ty = -1;
     parseMove(ask(engine, "TURN 15,15"), tx, ty);
     int x = -1, y = -1;
@@ -168,10 +171,7 @@ TEST(Moves, ForcedRepliesAndEdgeCases)
 TEST(Moves, RepliesAreTheReferenceSearchMoves)
 {
     EngineProcess engine;
-    ASSERT_TRUE(startEngine(engine));
-    std::string line;
-    ASSERT_TRUE(readReply(engine, line, 20000));
-    ASSERT_EQ(ask(engine, "START 15"), "OK");
+    ASSERT_NO_FATAL_FAILURE(startGame(engine, 15));
     useSize(15);
     Board board;
     makeBoard(board, {});

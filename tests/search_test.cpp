@@ -12,11 +12,7 @@
 
 namespace {
 
-class SearchTest : public ::testing::Test {
-protected:
-    void SetUp() override { useSize(20); }
-    void TearDown() override { useSize(20); }
-};
+using SearchTest = SizedBoardTest;
 
 struct SearchCase {
     const char *name;
