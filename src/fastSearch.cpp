@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "evaluate.h"
@@ -200,9 +201,10 @@ void computeLine(const int cells[], int n, LineResult &r)
     scoreLine(swapped, n, r.points.worth[1]);
 }
 
-const LineResult &lineResult(int line)
+// The cached result for `line` holding the content `key`, which must be
+// what sBoard holds on that line.
+const LineResult &lineResultFor(int line, uint64_t key)
 {
-    const uint64_t key = sLineKey[line];
     LineResult &r = sLineCache[(key * 0x9e3779b97f4a7c15ULL) >> (64 - kLineCacheBits)];
     if (r.key != key) {
         int cells[kMaxSide] = {};
@@ -211,6 +213,11 @@ const LineResult &lineResult(int line)
         r.key = key;
     }
     return r;
+}
+
+const LineResult &lineResult(int line)
+{
+    return lineResultFor(line, sLineKey[line]);
 }
 
 // Brings the facts of one line up to date with sBoard after a change at
@@ -273,10 +280,10 @@ void updateKeys(int x, int y, int from, int to)
     }
 }
 
-void refreshLinesThrough(int x, int y, bool withPoints)
+void refreshLinesThrough(int x, int y)
 {
     for (int d = 0; d < kDirections; d++)
-        refreshLine(sLineOf[d][x][y], sPosOf[d][x][y], withPoints);
+        refreshLine(sLineOf[d][x][y], sPosOf[d][x][y], true);
 }
 
 void setUp(const Board &board)
@@ -312,22 +319,22 @@ void setUp(const Board &board)
     }
 }
 
-void makeMove(Coord c, int side, bool withPoints)
+void makeMove(Coord c, int side)
 {
     updateKeys(c.x, c.y, 0, side);
     sBoard[c.x][c.y] = side;
     sStones++;
     sHash ^= sZobrist[c.x][c.y][sideIndex(side)];
-    refreshLinesThrough(c.x, c.y, withPoints);
+    refreshLinesThrough(c.x, c.y);
 }
 
-void unmakeMove(Coord c, int side, bool withPoints)
+void unmakeMove(Coord c, int side)
 {
     updateKeys(c.x, c.y, side, 0);
     sBoard[c.x][c.y] = 0;
     sStones--;
     sHash ^= sZobrist[c.x][c.y][sideIndex(side)];
-    refreshLinesThrough(c.x, c.y, withPoints);
+    refreshLinesThrough(c.x, c.y);
 }
 
 // ---------------------------------------------------------------------------
@@ -433,6 +440,44 @@ bool forcedValue(int side, int *value)
 
 // Fail-soft alpha-beta: the exact minimax value when it lies strictly inside
 // (alpha, beta); otherwise a bound on the far side of the window.
+// The value of the leaf that `side` playing `move` leads to, found from the
+// four lines through the move without making it: the same forced-move
+// questions and evaluation as alphaBeta at depth 0.
+int leafValue(Coord move, int side)
+{
+    sNodes++;
+    uint64_t five[2][kBitWords], four[2][kBitWords];
+    for (int s = 0; s < 2; s++)
+        for (int w = 0; w < kBitWords; w++) {
+            five[s][w] = sFiveLines[s][w];
+            four[s][w] = sFourLines[s][w];
+        }
+    bool newFive[2] = {false, false}, newFour[2] = {false, false};
+    int eval = sEval;
+    sBoard[move.x][move.y] = side;  // read only if a line result is not cached
+    for (int d = 0; d < kDirections; d++) {
+        const int line = sLineOf[d][move.x][move.y];
+        const uint64_t place = sPow3[sGeometry[line].n - 1 - sPosOf[d][move.x][move.y]];
+        const LineResult &r = lineResultFor(line, sLineKey[line] + keyDigit(side) * place);
+        eval += r.facts.eval - sFacts[line].eval;
+        for (int s = 0; s < 2; s++) {
+            setBit(five[s], line, false);
+            setBit(four[s], line, false);
+            newFive[s] = newFive[s] || r.facts.five[s] >= 0;
+            newFour[s] = newFour[s] || r.facts.fourCode[s] != 0;
+        }
+    }
+    sBoard[move.x][move.y] = 0;
+    const int leafSide = -side, own = sideIndex(leafSide);
+    if (newFive[own] || anyLine(five[own]))
+        return leafSide * kWinScore;
+    if (newFive[1 - own] || anyLine(five[1 - own]))
+        return -leafSide * kWinScore;
+    if (newFour[own] || anyLine(four[own]))
+        return leafSide * kWinScore;
+    return eval;
+}
+
 // The running state of one node's loop over its moves.
 struct NodeSearch {
     int side, depth;
@@ -445,10 +490,14 @@ struct NodeSearch {
 // the remaining moves cannot matter.
 bool searchChild(NodeSearch &n, Coord move)
 {
-    const bool childIsLeaf = n.depth == 1;  // leaves need no point scores
-    makeMove(move, n.side, !childIsLeaf);
-    const int v = alphaBeta(n.depth - 1, n.lo, n.hi);
-    unmakeMove(move, n.side, !childIsLeaf);
+    int v = 0;
+    if (n.depth == 1) {
+        v = leafValue(move, n.side);
+    } else {
+        makeMove(move, n.side);
+        v = alphaBeta(n.depth - 1, n.lo, n.hi);
+        unmakeMove(move, n.side);
+    }
     if (n.side == 1 ? v > n.best : v < n.best) {
         n.best = v;
         n.bestMove = move;
@@ -480,10 +529,12 @@ bool surelyCandidate(int side, Coord move)
     const int v = grid[move.x][move.y];
     if (v <= 0)
         return size * size - sStones <= sWidth;
+    // Cells outside the in-play area keep 0 in the grid, so the whole array
+    // can be counted in one straight loop.
+    const int *cell = &grid[0][0];
     int atLeast = 0;
-    for (int x = 0; x < size; x++)
-        for (int y = 0; y < size; y++)
-            atLeast += grid[x][y] >= v;
+    for (int i = 0; i < kMaxCells; i++)
+        atLeast += cell[i] >= v;
     return atLeast <= sWidth;
 }
 
@@ -546,9 +597,9 @@ int searchRoot(int depth, const Coord cand[], int num, int *x, int *y)
 {
     int value = 0;
     for (int i = 0; i < num; i++) {
-        makeMove(cand[i], 1, depth > 1);
+        makeMove(cand[i], 1);
         const int v = i == 0 ? alphaBeta(depth - 1, -kInfinity, kInfinity) : alphaBeta(depth - 1, value, kInfinity);
-        unmakeMove(cand[i], 1, depth > 1);
+        unmakeMove(cand[i], 1);
         if (i == 0 || v > value) {
             value = v;
             *x = cand[i].x;
@@ -559,6 +610,14 @@ int searchRoot(int depth, const Coord cand[], int num, int *x, int *y)
 }
 
 }  // namespace
+
+void warmUpSearch()
+{
+    // Zero is the empty state of both tables; writing it faults their pages
+    // in now rather than during the first search.
+    memset(static_cast<void *>(sTable), 0, sizeof sTable);
+    memset(static_cast<void *>(sLineCache), 0, sizeof sLineCache);
+}
 
 // Starts a new search of `board`: fresh table generation, no killers.
 static void beginSearch(const Board &board, int width)
@@ -656,12 +715,12 @@ int auditIncrementalState(const Board &board, const Coord moves[], int moveNum, 
     int differences = auditState();
     int side = 1;
     for (int i = 0; i < moveNum; i++, side = -side) {
-        makeMove(moves[i], side, true);
+        makeMove(moves[i], side);
         differences += auditState();
     }
     for (int i = moveNum - 1; i >= 0; i--) {
         side = -side;
-        unmakeMove(moves[i], side, true);
+        unmakeMove(moves[i], side);
         differences += auditState();
     }
     return differences;

@@ -15,6 +15,10 @@ struct SearchStats {
 // is not changed. stats may be null.
 int fastSearch(const Board &board, int *x, int *y, int depth, int width, SearchStats *stats);
 
+// Touches the search's tables once, so that the first search of a process
+// does not pay for bringing their memory in. Optional; call it at start-up.
+void warmUpSearch();
+
 // For tests: sets up `board`, plays moveNum moves (sides alternating from
 // side 1, each on an empty cell), then takes them back, and after every
 // step compares the incrementally kept facts, scores, candidates and hash

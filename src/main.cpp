@@ -387,6 +387,9 @@ int main()
     // ends are handled by readLine either way.
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
+    // A manager's clock runs from its command, not from our start: bring the
+    // search tables into memory before announcing ourselves.
+    warmUpSearch();
     PrintMessage("Gomoku AI should not be started directly. Please install gomoku manager ("
                  OSTREL_MANAGER_URL "). Then enter path to this exe file in players settings.");
     // Move commands may come before any START; they then play on the
