@@ -137,17 +137,19 @@ static ScanResult scanInt(const char *&p, int *out)
         q++;
     if (!isdigit(static_cast<unsigned char>(*q)))
         return kNoNumber;
+    // Past INT_MAX + 1 the digits only matter as "too large", so the value
+    // is held there and cannot overflow however many digits follow.
+    const long long cap = static_cast<long long>(INT_MAX) + 1;
     long long v = 0;
-    int overflow = 0;
     for (; isdigit(static_cast<unsigned char>(*q)); q++) {
         v = v * 10 + (*q - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1)
-            overflow = 1, v = static_cast<long long>(INT_MAX) + 1;
+        if (v > cap)
+            v = cap + 1;
     }
     p = q;
     if (negative)
         v = -v;
-    if (overflow || v > INT_MAX || v < INT_MIN) {
+    if (v > INT_MAX || v < INT_MIN) {
         *out = negative ? INT_MIN : INT_MAX;
         return kOutOfRange;
     }
