@@ -445,7 +445,6 @@ bool forcedValue(int side, int *value)
 // questions and evaluation as alphaBeta at depth 0.
 int leafValue(Coord move, int side)
 {
-    sNodes++;
     uint64_t five[2][kBitWords], four[2][kBitWords];
     for (int s = 0; s < 2; s++)
         for (int w = 0; w < kBitWords; w++) {
@@ -478,6 +477,29 @@ int leafValue(Coord move, int side)
     return eval;
 }
 
+// Sorts the candidates by what the position after each would score as a
+// leaf, best for `side` first. The order changes how much of the tree the
+// bounds cut away, never a node's value. Equal estimates keep their order.
+void orderByEstimate(int side, Coord cand[], int num)
+{
+    int estimate[kMaxWidth];
+    for (int i = 0; i < num; i++) {
+        const Coord move = cand[i];
+        const int e = leafValue(move, side) * side;
+        int k = i;
+        for (; k > 0 && estimate[k - 1] < e; k--) {
+            cand[k] = cand[k - 1];
+            estimate[k] = estimate[k - 1];
+        }
+        cand[k] = move;
+        estimate[k] = e;
+    }
+}
+
+// Nodes this far from the leaves order their candidates by estimate; nearer
+// the leaves the sorting costs more than it saves.
+constexpr int kOrderDepth = 4;
+
 // The running state of one node's loop over its moves.
 struct NodeSearch {
     int side, depth;
@@ -492,6 +514,7 @@ bool searchChild(NodeSearch &n, Coord move)
 {
     int v = 0;
     if (n.depth == 1) {
+        sNodes++;
         v = leafValue(move, n.side);
     } else {
         makeMove(move, n.side);
@@ -579,6 +602,8 @@ int alphaBeta(int depth, int alpha, int beta)
         const int num = candidates(side, cand);
         if (num == 0)
             return 0;  // no empty cell: a draw
+        if (depth >= kOrderDepth)
+            orderByEstimate(side, cand, num);
         for (int i = 0; i < num && !closed; i++)
             if (cand[i].x != early.x || cand[i].y != early.y)
                 closed = searchChild(n, cand[i]);
