@@ -361,6 +361,9 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // The engine brings its search tables into memory at start-up, before
+    // any command; measure the searches the same way.
+    warmUpSearch();
     Result first[kNumPositions];
     Totals totals;
     int failures = runTable(opt, 1, first, totals);
