@@ -388,16 +388,7 @@ int candidates(int side, Coord cand[kMaxWidth])
     const int forced = forcedCandidates(cand);
     if (forced)
         return forced;
-    // As pickScoredPoints: the selection's order over the whole grid, stones
-    // passed over.
-    const int cells = size * size;
-    Point order[kMaxCells];
-    const int n = getTopN(sGrid[sideIndex(side)], order, min(sWidth + sStones, cells));
-    int num = 0;
-    for (int i = 0; i < n && num < sWidth; i++)
-        if (sBoard[order[i].x][order[i].y] == 0)
-            cand[num++] = Coord{order[i].x, order[i].y};
-    return num;
+    return selectEmptyCells(sGrid[sideIndex(side)], sBoard, sWidth, cand);
 }
 
 // The table's entry for this position, from any depth: its move orders

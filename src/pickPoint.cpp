@@ -318,7 +318,8 @@ int getTopN(const int (&score)[kMaxSide][kMaxSide], Point bestPoints[], int expe
     return n;
 }
 
-int pickScoredPoints(const Board &board, int expectedNum, Coord bestPoints[])
+int selectEmptyCells(const int (&score)[kMaxSide][kMaxSide], const Board &board, int expectedNum,
+                     Coord bestPoints[])
 {
     // Occupied cells score 0 and can still come out of the selection once
     // the positive cells run out. Each extraction ignores how many follow,
@@ -326,13 +327,20 @@ int pickScoredPoints(const Board &board, int expectedNum, Coord bestPoints[])
     // gives the first expectedNum empty cells of the selection's order.
     const int cells = size * size;
     const int stones = cells - countEmpty(board);
-    Coord all[kMaxPickCells];
-    const int n = searchBestPoints(board, 1, all, min(expectedNum + stones, cells));
+    Point order[kMaxPickCells];
+    const int n = getTopN(score, order, min(expectedNum + stones, cells));
     int num = 0;
     for (int i = 0; i < n && num < expectedNum; i++)
-        if (board[all[i].x][all[i].y] == 0)
-            bestPoints[num++] = all[i];
+        if (board[order[i].x][order[i].y] == 0)
+            bestPoints[num++] = Coord{order[i].x, order[i].y};
     return num;
+}
+
+int pickScoredPoints(const Board &board, int expectedNum, Coord bestPoints[])
+{
+    int score[kMaxSide][kMaxSide];
+    scorePoints(board, score);
+    return selectEmptyCells(score, board, expectedNum, bestPoints);
 }
 
 int pickPoint(const Board &board, int side, int expectedNum, Coord bestPoints[])

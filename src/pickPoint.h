@@ -60,6 +60,11 @@ int getTopN(const int (&score)[kMaxSide][kMaxSide], Point bestPoints[], int expe
 // when fewer cells are empty. bestPoints must hold max(3, expectedNum).
 int pickPoint(const Board &board, int side, int expectedNum, Coord bestPoints[]);
 
+// The first expectedNum empty cells of the selection's order over `score`
+// (getTopN's order, stones passed over); fewer only when fewer are empty.
+int selectEmptyCells(const int (&score)[kMaxSide][kMaxSide], const Board &board, int expectedNum,
+                     Coord bestPoints[]);
+
 // The scored (unforced) part of pickPoint: the best expectedNum empty cells
 // for the side whose stones are 1 on `board`.
 int pickScoredPoints(const Board &board, int expectedNum, Coord bestPoints[]);
