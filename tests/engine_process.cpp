@@ -158,6 +158,17 @@ int finishEngine(EngineProcess &engine, std::vector<std::string> &rest, int time
     return WEXITSTATUS(status);
 }
 
+bool isMoveReply(const std::string &line)
+{
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 == line.size())
+        return false;
+    for (size_t i = 0; i < line.size(); i++)
+        if (i != comma && (line[i] < '0' || line[i] > '9'))
+            return false;
+    return true;
+}
+
 // Writes all of `input` while draining the engine's output, so that a long
 // session cannot fill both pipes and stall.
 static void feedAll(EngineProcess &engine, const std::string &input, std::vector<std::string> &lines)

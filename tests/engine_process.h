@@ -32,6 +32,10 @@ bool readReply(EngineProcess &engine, std::string &line, int timeoutMs);
 // to be killed after timeoutMs or died from a signal.
 int finishEngine(EngineProcess &engine, std::vector<std::string> &rest, int timeoutMs);
 
+// True for a reply of the form "x,y": two runs of decimal digits and one
+// comma, nothing else. A manager reads any such line as a move.
+bool isMoveReply(const std::string &line);
+
 // Runs one whole session: starts the engine, writes `input`, closes the
 // input and returns every line written, the start-up line included.
 struct Session {

@@ -3,15 +3,12 @@
 // does, and every line the engine writes is accounted for.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "engine_process.h"
 
 namespace {
-
-const std::regex kMove("^[0-9]+,[0-9]+$");
 
 struct Step {
     std::string send;    // one or more lines, without the final line end
@@ -42,7 +39,7 @@ void runShape(const Shape &shape)
             continue;
         ASSERT_TRUE(readReply(engine, line, 60000)) << shape.name << ": no reply to " << step.send;
         if (step.expect == "<move>")
-            EXPECT_TRUE(std::regex_match(line, kMove)) << shape.name << ": " << step.send << " -> " << line;
+            EXPECT_TRUE(isMoveReply(line)) << shape.name << ": " << step.send << " -> " << line;
         else
             EXPECT_EQ(line, step.expect) << shape.name << ": " << step.send;
     }
@@ -106,7 +103,7 @@ TEST(ManagerSessions, OnlyMoveCommandsAnswerWithAMove)
     ASSERT_FALSE(s.lines.empty());
     int moves = 0;
     for (const std::string &line : s.lines)
-        moves += std::regex_match(line, kMove);
+        moves += isMoveReply(line);
     EXPECT_EQ(moves, 3) << ::testing::PrintToString(s.lines);  // BEGIN, TURN and BOARD
     EXPECT_EQ(s.status, 0);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -16,13 +15,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::regex kMove("^[0-9]+,[0-9]+$");
-
-bool isMove(const std::string &line)
-{
-    return std::regex_match(line, kMove);
-}
-
 // Replies after the start-up line; "<move>" stands for any well-formed move.
 void expectReplies(const char *name, const std::string &input, const Lines &expected)
 {
@@ -32,7 +24,7 @@ void expectReplies(const char *name, const std::string &input, const Lines &expe
     ASSERT_EQ(got.size(), expected.size()) << name << ": " << ::testing::PrintToString(got);
     for (size_t i = 0; i < got.size(); i++) {
         if (expected[i] == "<move>")
-            EXPECT_TRUE(isMove(got[i])) << name << " line " << i << ": " << got[i];
+            EXPECT_TRUE(isMoveReply(got[i])) << name << " line " << i << ": " << got[i];
         else
             EXPECT_EQ(got[i], expected[i]) << name << " line " << i;
     }
@@ -67,7 +59,7 @@ TEST(Moves, TurnParameters)
 // Splits a well-formed move reply.
 void parseMove(const std::string &line, int &x, int &y)
 {
-    ASSERT_TRUE(isMove(line)) << line;
+    ASSERT_TRUE(isMoveReply(line)) << line;
     ASSERT_EQ(sscanf(line.c_str(), "%d,%d", &x, &y), 2);
 }
 
