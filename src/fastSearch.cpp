@@ -49,7 +49,8 @@ struct LinePoints {
 // content: the same content always gives the same facts and worths, and
 // the few lines a search changes repeat their contents many times over.
 struct LineResult {
-    uint64_t key;  // lineKey of the content; 0 for a slot never filled
+    uint64_t key;     // lineKey of the content; 0 for a slot never filled
+    bool hasPoints;   // points filled in: leaves ask for the facts alone
     LineFacts facts;
     LinePoints points;
 };
@@ -186,38 +187,46 @@ uint64_t lineKey(const int cells[], int n)
     return key | static_cast<uint64_t>(n) << 40;
 }
 
-void computeLine(const int cells[], int n, LineResult &r)
+void computeFacts(const int cells[], int n, LineFacts &f)
 {
     for (int s = 0; s < 2; s++) {
         const int side = s == 0 ? 1 : -1;
-        r.facts.five[s] = fivePointInLine(cells, n, side);
-        r.facts.fourCode[s] = fourPointInLine(cells, n, side, r.facts.fourPos[s]);
+        f.five[s] = fivePointInLine(cells, n, side);
+        f.fourCode[s] = fourPointInLine(cells, n, side, f.fourPos[s]);
     }
-    r.facts.eval = evaluateLine(cells, n);
+    f.eval = evaluateLine(cells, n);
+}
+
+void computePoints(const int cells[], int n, LinePoints &p)
+{
     int swapped[kMaxSide];
     for (int j = 0; j < n; j++)
         swapped[j] = -cells[j];
-    scoreLine(cells, n, r.points.worth[0]);
-    scoreLine(swapped, n, r.points.worth[1]);
+    scoreLine(cells, n, p.worth[0]);
+    scoreLine(swapped, n, p.worth[1]);
 }
 
 // The cached result for `line` holding the content `key`, which must be
-// what sBoard holds on that line.
-const LineResult &lineResultFor(int line, uint64_t key)
+// what sBoard holds on that line; with its point worths when withPoints is
+// set.
+const LineResult &lineResultFor(int line, uint64_t key, bool withPoints)
 {
     LineResult &r = sLineCache[(key * 0x9e3779b97f4a7c15ULL) >> (64 - kLineCacheBits)];
-    if (r.key != key) {
-        int cells[kMaxSide] = {};
-        const int n = readLineCells(sGeometry[line], cells);
-        computeLine(cells, n, r);
+    const bool known = r.key == key;
+    if (known && (r.hasPoints || !withPoints))
+        return r;
+    int cells[kMaxSide] = {};
+    const int n = readLineCells(sGeometry[line], cells);
+    if (!known) {
+        computeFacts(cells, n, r.facts);
         r.key = key;
+        r.hasPoints = false;
+    }
+    if (withPoints) {
+        computePoints(cells, n, r.points);
+        r.hasPoints = true;
     }
     return r;
-}
-
-const LineResult &lineResult(int line)
-{
-    return lineResultFor(line, sLineKey[line]);
 }
 
 // Brings the facts of one line up to date with sBoard after a change at
@@ -226,7 +235,7 @@ const LineResult &lineResult(int line)
 // grids built from them, as the parent had them.
 void refreshLine(int line, int changed, bool withPoints)
 {
-    const LineResult &r = lineResult(line);
+    const LineResult &r = lineResultFor(line, sLineKey[line], withPoints);
     LineFacts &f = sFacts[line];
     sEval += r.facts.eval - f.eval;
     f = r.facts;
@@ -256,7 +265,7 @@ void refreshLine(int line, int changed, bool withPoints)
 void refreshWholeLine(int line)
 {
     LinePoints &p = sPoints[line];
-    const LineResult &r = lineResult(line);
+    const LineResult &r = lineResultFor(line, sLineKey[line], true);
     const LineGeometry &g = sGeometry[line];
     sFacts[line] = LineFacts{{-1, -1}, {0, 0}, {{0, 0, 0}, {0, 0, 0}}, 0};
     refreshLine(line, 0, false);
@@ -388,7 +397,7 @@ int candidates(int side, Coord cand[kMaxWidth])
     const int forced = forcedCandidates(cand);
     if (forced)
         return forced;
-    return selectEmptyCells(sGrid[sideIndex(side)], sBoard, sWidth, cand);
+    return selectEmptyCells(sGrid[sideIndex(side)], sBoard, sStones, sWidth, cand);
 }
 
 // The table's entry for this position, from any depth: its move orders
@@ -448,7 +457,7 @@ int leafValue(Coord move, int side)
     for (int d = 0; d < kDirections; d++) {
         const int line = sLineOf[d][move.x][move.y];
         const uint64_t place = sPow3[sGeometry[line].n - 1 - sPosOf[d][move.x][move.y]];
-        const LineResult &r = lineResultFor(line, sLineKey[line] + keyDigit(side) * place);
+        const LineResult &r = lineResultFor(line, sLineKey[line] + keyDigit(side) * place, false);
         eval += r.facts.eval - sFacts[line].eval;
         for (int s = 0; s < 2; s++) {
             setBit(five[s], line, false);

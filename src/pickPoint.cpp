@@ -318,7 +318,7 @@ int getTopN(const int (&score)[kMaxSide][kMaxSide], Point bestPoints[], int expe
     return n;
 }
 
-int selectEmptyCells(const int (&score)[kMaxSide][kMaxSide], const Board &board, int expectedNum,
+int selectEmptyCells(const int (&score)[kMaxSide][kMaxSide], const Board &board, int stones, int expectedNum,
                      Coord bestPoints[])
 {
     // Occupied cells score 0 and can still come out of the selection once
@@ -326,7 +326,6 @@ int selectEmptyCells(const int (&score)[kMaxSide][kMaxSide], const Board &board,
     // so asking for one more cell per stone and passing over the stones
     // gives the first expectedNum empty cells of the selection's order.
     const int cells = size * size;
-    const int stones = cells - countEmpty(board);
     Point order[kMaxPickCells];
     const int n = getTopN(score, order, min(expectedNum + stones, cells));
     int num = 0;
@@ -340,7 +339,7 @@ int pickScoredPoints(const Board &board, int expectedNum, Coord bestPoints[])
 {
     int score[kMaxSide][kMaxSide];
     scorePoints(board, score);
-    return selectEmptyCells(score, board, expectedNum, bestPoints);
+    return selectEmptyCells(score, board, size * size - countEmpty(board), expectedNum, bestPoints);
 }
 
 int pickPoint(const Board &board, int side, int expectedNum, Coord bestPoints[])

@@ -62,7 +62,8 @@ int pickPoint(const Board &board, int side, int expectedNum, Coord bestPoints[])
 
 // The first expectedNum empty cells of the selection's order over `score`
 // (getTopN's order, stones passed over); fewer only when fewer are empty.
-int selectEmptyCells(const int (&score)[kMaxSide][kMaxSide], const Board &board, int expectedNum,
+// `stones` is the number of stones on the board's in-play area.
+int selectEmptyCells(const int (&score)[kMaxSide][kMaxSide], const Board &board, int stones, int expectedNum,
                      Coord bestPoints[]);
 
 // The scored (unforced) part of pickPoint: the best expectedNum empty cells
