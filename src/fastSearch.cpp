@@ -230,9 +230,8 @@ const LineResult &lineResultFor(int line, uint64_t key, bool withPoints)
 }
 
 // Brings the facts of one line up to date with sBoard after a change at
-// position `changed`, and its point worths too when withPoints is set.
-// Leaves need no point worths, so moves into a leaf leave them, and the
-// grids built from them, as the parent had them.
+// position `changed`, and its point worths too when withPoints is set
+// (every move does; only the start of a search adds the worths itself).
 void refreshLine(int line, int changed, bool withPoints)
 {
     const LineResult &r = lineResultFor(line, sLineKey[line], withPoints);
