@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kLineSlots = kDirections * kMaxLines;  // line index: d * kMaxLines + k
 constexpr int kBitWords = (kLineSlots + 63) / 64;
-constexpr int kInfinity = kWinScore + 1;              // beyond every score
+constexpr int kInfinity = kFullWindow;  // beyond every score
 
 // Side index of the per-side tables: [0] side 1, [1] side -1.
 int sideIndex(int side)
@@ -683,6 +683,40 @@ int fastSearch(const Board &board, int *x, int *y, int depth, int width, SearchS
     if (stats)
         stats->nodes = sNodes;
     return value;
+}
+
+void searchBegin(const Board &board, int width)
+{
+    assert(width >= 1 && width <= kMaxWidth);
+    beginSearch(board, width);
+}
+
+void searchMakeMove(Coord move, int side)
+{
+    assert(inBoard(move.x, move.y) && sBoard[move.x][move.y] == 0);
+    makeMove(move, side);
+}
+
+void searchUnmakeMove(Coord move, int side)
+{
+    assert(inBoard(move.x, move.y) && sBoard[move.x][move.y] == side);
+    unmakeMove(move, side);
+}
+
+int searchValue(int depth, int alpha, int beta)
+{
+    assert(depth >= 0 && depth < kMaxDepth);
+    return alphaBeta(depth, alpha, beta);
+}
+
+int searchCandidates(int side, Coord cand[kMaxWidth])
+{
+    return candidates(side, cand);
+}
+
+long long searchNodeCount()
+{
+    return sNodes;
 }
 
 // Compares every incremental structure with what the board-wide functions

@@ -1,0 +1,57 @@
+// The engine's account of one move decision: the move and score the move
+// command would give, why its candidates were what they were, what each is
+// worth to the search and the line it expects. A reader of the search: the
+// protocol front end never calls it, so no reply can depend on it.
+#pragma once
+
+#include "common.h"
+#include "pickPoint.h"
+
+// Deepest search an analysis takes; the line holds one move per ply.
+constexpr int kMaxAnalysisDepth = 16;
+
+// A position to analyse: the board side (1 to kMaxSide) and its stones seen
+// from the side to move, whose stones are 1.
+struct AnalysisPosition {
+    int size;
+    Board board;
+};
+
+// What decided the candidates at the root, in the order the search asks.
+enum ForcedReason {
+    kNotForced = 0,    // point scoring chose the candidates
+    kCompleteFive,     // the side to move completes five: won at once
+    kBlockFive,        // the other side has a five point: lost unless blocked
+    kExtendThree,      // an own open three becomes an open four: won
+    kBlockThree,       // the other side's open three must be blocked
+};
+
+struct AnalysisCandidate {
+    Coord cell;
+    int pointScore;  // the cell's point score for the side to move
+    int value;       // exact minimax value of the position after it, from the side to move
+};
+
+struct AnalysisResult {
+    int hasMove;                 // 0 only when the board has no empty cell
+    Coord move;                  // the cell the move command would reply
+    int score;                   // its search score, from the side to move
+    ForcedReason reason;
+    int reasonCellNum;           // cells the forced rule named (1 to 3), 0 when not forced
+    Coord reasonCells[3];
+    int candidateNum;            // root candidates in the engine's order
+    AnalysisCandidate candidates[kMaxWidth];
+    int lineLength;              // the principal variation, root move first,
+    Coord line[kMaxAnalysisDepth + 1];  // sides alternating from the side to move
+    int lineEndsForced;          // 1 when the last move of the line is the forced
+                                 // move that decided the node before it
+    int pointScore[kMaxSide][kMaxSide];  // point score grid of the side to move
+    long long nodes;             // positions the analysis visited
+    double milliseconds;         // wall time of the whole analysis
+};
+
+// Analyses `position` with a move command's depth (even, 0 to
+// kMaxAnalysisDepth) and width (1 to kMaxWidth). The board size and line
+// geometry in force are restored before it returns. Returns 1 when the
+// result is filled in, 0 when the settings are out of range.
+int analysePosition(const AnalysisPosition &position, int depth, int width, AnalysisResult *result);
