@@ -7,7 +7,8 @@
 // relative to the current directory unless --signature-file says otherwise):
 //
 //   build/ostrel-bench [--literal default|all|none] [--fast-only] [--twice]
-//                      [--only TEXT] [--signature-file PATH] [--update-signature]
+//                      [--repeat N] [--only TEXT] [--signature-file PATH]
+//                      [--update-signature]
 //
 // Exit status: 0 all checks passed, 1 a check failed, 2 bad arguments or a
 // broken position table.
@@ -99,6 +100,7 @@ enum LiteralMode { kLiteralDefault, kLiteralAll, kLiteralNone };
 struct Options {
     LiteralMode literal = kLiteralDefault;
     int twice = 0;
+    int repeat = 0;  // extra fast passes for a profiler to sample
     int updateSignature = 0;
     const char *only = nullptr;
     std::string signatureFile = "bench/expected_signature.txt";
@@ -123,7 +125,10 @@ static void usage(FILE *out)
             "  --literal default  run the literal minimax only on the positions marked cheap (default)\n"
             "  --literal all      run it on every position (several minutes)\n"
             "  --literal none     fast search only; --fast-only is the same\n"
-            "  --twice            run the table twice in one process and require identical answers\n"
+            "  --twice            run the table twice in one process and require identical moves,\n"
+            "                     scores and node counts\n"
+            "  --repeat N         then search the table N more times, fast search only and\n"
+            "                     quietly, for profiling (perf, callgrind); prints their time\n"
             "  --only TEXT        run only positions whose name contains TEXT (no signature check)\n"
             "  --signature-file PATH\n"
             "                     expected signature, default bench/expected_signature.txt\n"
@@ -151,6 +156,13 @@ static int parseArgs(int argc, char **argv, Options &opt)
             opt.literal = kLiteralNone;
         } else if (!strcmp(a, "--twice")) {
             opt.twice = 1;
+        } else if (!strcmp(a, "--repeat") && next) {
+            char *end = nullptr;
+            const long n = strtol(next, &end, 10);
+            if (*end || n < 0 || n > 1000000)
+                return 0;
+            opt.repeat = static_cast<int>(n);
+            i++;
         } else if (!strcmp(a, "--update-signature")) {
             opt.updateSignature = 1;
         } else if (!strcmp(a, "--signature-file") && next) {
@@ -253,7 +265,9 @@ static int runTable(const Options &opt, int withLiteral, Result results[], Total
         if (opt.only && !strstr(pos.name, opt.only))
             continue;
 
-        Board board, before;
+        // Zeroed whole: the search reads only the in-play area, and the
+        // check below compares every cell.
+        Board board = {}, before = {};
         loadPosition(pos, board);
         copyBoard(board, before);
         int depth = 0, width = 0;
@@ -318,6 +332,35 @@ static int runTable(const Options &opt, int withLiteral, Result results[], Total
     return failures;
 }
 
+// Searches the table opt.repeat more times with the fast search alone,
+// printing nothing per position, so that a profiler sees mostly the search.
+// Every answer must repeat the first pass's; returns the number that did not.
+static int repeatTable(const Options &opt, const Result first[])
+{
+    int failures = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < opt.repeat; r++)
+        for (int i = 0; i < kNumPositions; i++) {
+            const BenchPosition &pos = kPositions[i];
+            if (!first[i].ran)
+                continue;
+            Board board = {};
+            loadPosition(pos, board);
+            int depth = 0, width = 0;
+            searchSettings(pos.settings, &depth, &width);
+            SearchStats stats{0};
+            int x = -1, y = -1;
+            const int score = fastSearch(board, &x, &y, depth, width, &stats);
+            if (x != first[i].x || y != first[i].y || score != first[i].score || stats.nodes != first[i].nodes) {
+                printf("REPEAT MISMATCH %s in repeat %d\n", pos.name, r + 1);
+                failures++;
+            }
+        }
+    const double ms = msSince(t0);
+    printf("\nrepeated %d times: %.1f ms, %.1f ms per pass\n", opt.repeat, ms, ms / opt.repeat);
+    return failures;
+}
+
 static uint64_t signatureOf(const Result results[])
 {
     uint64_t h = 14695981039346656037ull;
@@ -370,8 +413,8 @@ int main(int argc, char **argv)
 
     if (opt.twice) {
         // The second pass must not be helped or hurt by anything the first
-        // one left behind; node counts may legitimately differ only if the
-        // fast search keeps something between calls on purpose.
+        // one left behind: the fast search keeps nothing between searches
+        // on purpose, so even its node counts must repeat.
         printf("\nsecond pass\n");
         Result second[kNumPositions];
         Totals ignored;
@@ -385,13 +428,17 @@ int main(int argc, char **argv)
                        kPositions[i].name, a.x, a.y, a.score, b.x, b.y, b.score);
                 failures++;
             } else if (a.nodes != b.nodes) {
-                printf("note: %s fast nodes %lld then %lld\n", kPositions[i].name, a.nodes,
+                printf("TWICE MISMATCH %s: fast nodes %lld, then %lld\n", kPositions[i].name, a.nodes,
                        b.nodes);
+                failures++;
             }
         }
         if (failures == 0)
             printf("second pass identical\n");
     }
+
+    if (opt.repeat > 0)
+        failures += repeatTable(opt, first);
 
     printf("\nfast total:    %10.1f ms %12lld nodes\n", totals.fastMs, totals.fastNodes);
     if (totals.pairs > 0) {

@@ -50,8 +50,16 @@ struct AnalysisResult {
     double milliseconds;         // wall time of the whole analysis
 };
 
-// Analyses `position` with a move command's depth (even, 0 to
+// Analyses `position` with a move command's depth (even, 2 to
 // kMaxAnalysisDepth) and width (1 to kMaxWidth). The board size and line
-// geometry in force are restored before it returns. Returns 1 when the
-// result is filled in, 0 when the settings are out of range.
+// geometry in force are restored before it returns, and the game board is
+// never touched, so a protocol session in the same process is unaffected.
+// Returns 1 when the result is filled in, 0 when the settings are out of
+// range or a cell of the in-play area holds anything but 0, 1 or -1.
+//
+// Every score in the result is seen from the side to move: kWinScore won,
+// -kWinScore lost. A position with no empty cell gets hasMove 0, score 0
+// and no candidates. A root decided by a forced rule (kCompleteFive,
+// kBlockFive, kExtendThree) searches nothing: its one cell is the move,
+// the only candidate (valued with the rule's score) and the whole line.
 int analysePosition(const AnalysisPosition &position, int depth, int width, AnalysisResult *result);

@@ -286,6 +286,10 @@ void buildMaxHeap(Point heap[], int l, int p)
         printf("error: length exceeds limit(p > n).\n");
         return;
     }
+    // A position without children has nothing to sift; the sift-down would
+    // still load and store heap[p], one past the heap when p equals l.
+    if (p >= l / 2)
+        return;
     siftDown(heap, l, p, [](const Point &q) { return q.value; });
 }
 

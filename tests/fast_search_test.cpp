@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fastSearch.h"
+#include "lineState.h"
 #include "pickPoint.h"
 #include "search.h"
 #include "test_board.h"
@@ -221,6 +222,120 @@ TEST_F(FastSearchTest, RepeatedSearchesAgree)
     EXPECT_EQ(v1, v3);
     EXPECT_EQ(x1, x3);
     EXPECT_EQ(y1, y3);
+}
+
+// The selection without the whole heap must give getTopN's order exactly,
+// ties included, for grids that tie everywhere, at the last place, nowhere,
+// or only at 0 (where it must fall back to the heap).
+TEST_F(FastSearchTest, TopCellSelectionKeepsTheHeapsTieOrder)
+{
+    struct Case {
+        const char *what;
+        int side;
+        int levels;       // distinct scores drawn from, 1..levels times `step`
+        int step;
+        int zeroPercent;  // cells scoring 0
+        int stonePercent; // occupied cells (scoring 0)
+    };
+    const Case cases[] = {
+        {"one score everywhere", 20, 1, 10000, 0, 0},
+        {"a few scores, many ties", 20, 3, 10000, 10, 5},
+        {"ties near the top", 15, 6, 9999, 30, 10},
+        {"mostly distinct", 20, 100000, 1, 0, 10},
+        {"mostly zero", 20, 4, 10000, 95, 20},
+        {"small board", 7, 2, 10000, 20, 30},
+        {"few positive cells", 9, 3, 100, 90, 60},
+    };
+    for (const Case &c : cases) {
+        useSize(c.side);
+        for (unsigned seed = 1; seed <= 25; seed++) {
+            Board board = {};
+            int score[kMaxSide][kMaxSide] = {};
+            unsigned r = seed * 2654435761u + c.side;
+            int stones = 0;
+            for (int x = 0; x < size; x++)
+                for (int y = 0; y < size; y++) {
+                    r = r * 1103515245u + 12345u;
+                    if (static_cast<int>((r >> 8) % 100) < c.stonePercent) {
+                        board[x][y] = (r >> 4) & 1 ? 1 : -1;
+                        stones++;
+                        continue;  // occupied cells score 0
+                    }
+                    r = r * 1103515245u + 12345u;
+                    if (static_cast<int>((r >> 8) % 100) < c.zeroPercent)
+                        continue;
+                    r = r * 1103515245u + 12345u;
+                    score[x][y] = (1 + static_cast<int>((r >> 8) % c.levels)) * c.step;
+                }
+            for (int wanted : {1, 2, 8, 10, 20}) {
+                Coord fast[kMaxPickCells], literal[kMaxPickCells];
+                const int nf = selectTopEmptyCells(score, board, stones, wanted, fast);
+                const int nl = selectEmptyCells(score, board, stones, wanted, literal);
+                ASSERT_EQ(nf, nl) << c.what << " seed " << seed << " wanted " << wanted;
+                for (int i = 0; i < nl; i++) {
+                    EXPECT_EQ(fast[i].x, literal[i].x) << c.what << " seed " << seed << " wanted " << wanted << " place " << i;
+                    EXPECT_EQ(fast[i].y, literal[i].y) << c.what << " seed " << seed << " wanted " << wanted << " place " << i;
+                }
+            }
+        }
+    }
+}
+
+// Reference values of the position after `moves` (sides alternating from
+// side 1) searched to `depth`, scored from side 1: minMaxSearch on the
+// board with the moves played, seen from the side then to move.
+int referenceValue(const Board &start, const std::vector<Coord> &moves, int depth, int width)
+{
+    Board b;
+    std::memcpy(b, start, sizeof b);
+    int side = 1;
+    for (const Coord &m : moves) {
+        b[m.x][m.y] = side;
+        side = -side;
+    }
+    int x = -1, y = -1;
+    if (depth % 2 == 0)
+        return minMaxSearch(b, &x, &y, depth, depth, width, 0, 0);
+    // Odd depths have side -1 to move: search the colour-swapped board
+    // one ply deeper's parity and turn the score back.
+    Board swapped;
+    makeBoard(swapped, {});
+    revertBoard(b, swapped);
+    return -minMaxSearch(swapped, &x, &y, depth + 1, depth + 1, width, 0, 0);
+}
+
+// A node whose every move loses still names a best move in the table, and
+// searching the same positions again in the session (now starting from
+// the table's moves) gives the same values as the reference search, at
+// every window.
+TEST_F(FastSearchTest, SessionValuesOfLostNodesRepeat)
+{
+    // Side -1 has two open threes, one in a row and one in a column: side 1
+    // can block only one, so every move of side 1 loses.
+    Board start;
+    makeBoard(start, {{5, 5, -1}, {6, 5, -1}, {7, 5, -1}, {12, 8, -1}, {12, 9, -1}, {12, 10, -1},
+                      {9, 14, 1}, {15, 15, 1}});
+    searchBegin(start, 8);
+    for (int repeat = 0; repeat < 2; repeat++) {
+        for (int depth : {2, 4}) {
+            const int reference = referenceValue(start, {}, depth, 8);
+            EXPECT_EQ(reference, -kWinScore) << depth;
+            EXPECT_EQ(searchValue(depth, -kFullWindow, kFullWindow), reference) << depth << " repeat " << repeat;
+            // Windows above and below the value give bounds on the far side.
+            EXPECT_LE(searchValue(depth, reference, reference + 1), reference) << depth;
+            EXPECT_GE(searchValue(depth, reference - 1, reference), reference) << depth;
+        }
+    }
+    // The same after one of side 1's blocks, with side -1 to move.
+    Coord block[kMaxWidth];
+    ASSERT_GT(searchCandidates(1, block), 0);
+    searchMakeMove(block[0], 1);
+    for (int depth : {1, 3}) {
+        const int reference = referenceValue(start, {block[0]}, depth, 8);
+        EXPECT_EQ(searchValue(depth, -kFullWindow, kFullWindow), reference) << depth;
+        EXPECT_EQ(searchValue(depth, -kFullWindow, kFullWindow), reference) << depth << " again";
+    }
+    searchUnmakeMove(block[0], 1);
 }
 
 }  // namespace

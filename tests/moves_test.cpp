@@ -130,6 +130,41 @@ TEST(Moves, BoardBlock)
     EXPECT_EQ(finishEngine(engine, rest, 120000), 0);
 }
 
+// BOARD adds its stones to those already on the engine's board; a manager
+// that sends a whole position sends RESTART or START first.
+TEST(Moves, BoardAddsToTheStonesAlreadyThere)
+{
+    const struct {
+        const char *name;
+        std::string input, same;  // two sessions that must reply alike
+    } cases[] = {
+        {"a BEGIN stone stays under a BOARD block", "START 15\nBEGIN\nBOARD\n8,8,2\nDONE\n",
+         "START 15\nBOARD\n7,7,1\n8,8,2\nDONE\n"},
+        {"a TURN's two stones stay under a BOARD block", "START 15\nTURN 7,7\nBOARD\n8,8,2\nDONE\n",
+         "START 15\nTURN 7,7\nRESTART\nBOARD\n7,7,2\n<reply>,1\n8,8,2\nDONE\n"},
+        {"RESTART first gives the block's position alone", "START 15\nBEGIN\nRESTART\nBOARD\n8,8,2\nDONE\n",
+         "START 15\nBOARD\n8,8,2\nDONE\n"},
+        {"START first gives the block's position alone", "START 15\nTURN 2,2\nSTART 15\nBOARD\n8,8,2\nDONE\n",
+         "START 15\nBOARD\n8,8,2\nDONE\n"},
+    };
+    for (const auto &c : cases) {
+        const Session a = runSession(c.input);
+        ASSERT_GE(a.lines.size(), 2u) << c.name;
+        std::string same = c.same;
+        const size_t at = same.find("<reply>");
+        if (at != std::string::npos)
+            same.replace(at, 7, a.lines[2]);  // the engine's reply to TURN, as an own stone
+        const Session b = runSession(same);
+        ASSERT_GE(b.lines.size(), 2u) << c.name;
+        EXPECT_TRUE(isMoveReply(a.lines.back())) << c.name << ": " << a.lines.back();
+        EXPECT_EQ(a.lines.back(), b.lines.back()) << c.name;
+    }
+    // The stone played before the block is still there after it.
+    expectReplies("BEGIN then BOARD, then the BEGIN stone is taken back",
+                  "START 15\nBEGIN\nBOARD\n0,0,2\nDONE\nTAKEBACK 7,7\nTAKEBACK 7,7\n",
+                  {"OK", "7,7", "<move>", "OK", "ERROR bad coordinates"});
+}
+
 TEST(Moves, ForcedRepliesAndEdgeCases)
 {
     const struct {

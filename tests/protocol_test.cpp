@@ -83,6 +83,49 @@ TEST(Protocol, HostileInput)
         expectTranscript(t);
 }
 
+// The line ending is a final LF with at most one CR straight before it; of
+// the line before the ending the first 1023 characters are kept. A kept CR
+// is written back as a space.
+TEST(Protocol, LineEndingAtTheCut)
+{
+    const std::string a1021(1021, 'A'), a1022(1022, 'A'), a1023(1023, 'A');
+    const Transcript cases[] = {
+        {"1022 characters, CR, CR LF: the first CR is the line's 1023rd character", a1022 + "\r\r\nABOUT\n",
+         {"UNKNOWN " + a1022 + " ", kAbout}},
+        {"1021 characters, CR, CR LF", a1021 + "\r\r\nABOUT\n", {"UNKNOWN " + a1021 + " ", kAbout}},
+        {"a CR exactly at the cut with more characters after it", a1022 + "\rxyz\r\nABOUT\n",
+         {"UNKNOWN " + a1022 + " ", kAbout}},
+        {"a CR exactly at the cut with only its LF after it", a1022 + "\r\nABOUT\n", {"UNKNOWN " + a1022, kAbout}},
+        {"CR LF just past the cut", a1023 + "\r\nABOUT\n", {"UNKNOWN " + a1023, kAbout}},
+        {"CR, CR LF past the cut", a1023 + "\r\r\nABOUT\n", {"UNKNOWN " + a1023, kAbout}},
+        {"a CR far past the cut", a1023 + "xyz\r\nABOUT\n", {"UNKNOWN " + a1023, kAbout}},
+        {"a lone CR before the end of input stays in the line", "FOO\r", {"UNKNOWN FOO "}},
+    };
+    for (const Transcript &t : cases)
+        expectTranscript(t);
+    // The longest reply the engine writes.
+    const Session s = runSession(a1022 + "\r\r\n");
+    ASSERT_EQ(s.lines.size(), 2u);
+    EXPECT_EQ(s.lines[1].size(), 1031u);
+}
+
+// BEGIN opens a game whose centre is empty; with a stone there the engine's
+// board would no longer be the manager's, so it refuses and keeps the board.
+TEST(Protocol, BeginOnAnOccupiedCentre)
+{
+    expectTranscript({"own stone in the centre", "START 15\nBEGIN\nBEGIN\nTAKEBACK 7,7\nTAKEBACK 7,7\nBEGIN\n",
+                      {"OK", "7,7", "ERROR centre is not empty", "OK", "ERROR bad coordinates", "7,7"}});
+    // With the opponent's stone there, a refused BEGIN changes nothing: the
+    // game goes on exactly as without it.
+    const Session with = runSession("START 15\nTURN 7,7\nBEGIN\nTURN 3,3\n");
+    const Session without = runSession("START 15\nTURN 7,7\nTURN 3,3\n");
+    ASSERT_EQ(with.lines.size(), 5u);
+    ASSERT_EQ(without.lines.size(), 4u);
+    EXPECT_EQ(with.lines[3], "ERROR centre is not empty");
+    EXPECT_EQ(with.lines[4], without.lines[3]);
+    EXPECT_TRUE(isMoveReply(with.lines[4])) << with.lines[4];
+}
+
 TEST(Protocol, StartAndBegin)
 {
     const Transcript cases[] = {

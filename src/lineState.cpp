@@ -1,0 +1,990 @@
+// The incrementally kept position of the search. Every number here comes
+// from the same line functions as the reference search (fivePointInLine,
+// fourPointInLine, evaluateLine, scoreLine); what is new is only when they
+// run: once per line content, and only for the lines a move touches.
+#include "lineState.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <initializer_list>
+
+#include "evaluate.h"
+#include "search.h"
+
+SearchPosition gSearchPosition;
+
+namespace {
+
+constexpr int kLineSlots = kDirections * kMaxLines;  // line index: d * kMaxLines + k
+constexpr int kBitWords = (kLineSlots + 63) / 64;
+constexpr int kWorthSpan = 10;  // line positions whose worth one cell can change
+
+struct LineGeometry {
+    int n;          // cells on the line; 0 for an unused slot
+    int x0, y0;     // first cell
+    int dx, dy;     // step
+};
+
+// What one line contributes to each question the search asks.
+struct LineFacts {
+    int8_t five[2];        // [side index] first five-point position, or -1
+    int8_t fourCode[2];    // [side index] first open three: searchToFourPoint's result
+    int8_t fourPos[2][3];  // ... and its cells as positions along the line
+    int32_t eval;          // the line's share of evaluate
+};
+
+// The cache of line results, indexed by a hash of the line key (the
+// line's cells in base 3 with its length above them; see lineKey). A key
+// of 0 marks a slot never filled: real keys carry a length of at least 1.
+// One result fills one 64-byte cache line, so a lookup costs at most one
+// miss: the worths are stored as codes into sWorthValue.
+constexpr uint8_t kNoWorths = 0xff;  // in worth[0][0]: the worths are not filled in yet
+struct LineResult {
+    uint64_t key;
+    LineFacts facts;
+    uint8_t worth[2][kMaxSide];  // [0] side 1's stones as own, [1] colours swapped
+};
+static_assert(sizeof(LineResult) == 64, "one cache line");
+constexpr int kLineCacheBits = 14;  // 16K results: 1 MB
+alignas(64) LineResult sLineCache[1 << kLineCacheBits];
+
+// The values a line position's worth can take, which a worth code indexes.
+// A worth is the largest that any window through the position gives it,
+// and a window's worth depends on its five cells and the cell before it;
+// so the worths of every line of six cells are all there are.
+int32_t sWorthValue[kNoWorths];
+int sWorthValueNum;
+
+LineGeometry sGeometry[kLineSlots];
+int sLineOf[kDirections][kMaxSide][kMaxSide];  // [d][x][y]: the line index through the cell
+int sPosOf[kDirections][kMaxSide][kMaxSide];   // [d][x][y]: the cell's position on it
+uint64_t sPow3[kMaxSide];                      // [i] 3^i
+uint64_t sZobrist[kMaxSide][kMaxSide][2];      // [x][y][side index]
+
+// The kept state of every line of the position.
+uint64_t sLineKey[kLineSlots];
+LineFacts sFacts[kLineSlots];
+int32_t sWorth[kLineSlots][2][kMaxSide];  // [line][side index][position]
+int sGrid[2][kMaxSide][kMaxSide];         // [side index][x][y]: point scores for that side to move
+uint64_t sFiveLines[2][kBitWords];        // [side index]: lines holding a five point
+uint64_t sFourLines[2][kBitWords];        // [side index]: lines holding an open three
+int sFiveLineNum[2], sFourLineNum[2];     // [side index]: bits set in the above
+
+// The cells of one grid of sGrid scoring at least `bound` (never below 1,
+// so no occupied cell), kept as the grid changes: a node ranks these
+// instead of every cell. On a sparse board a crowd of cells far from every
+// stone scores alike; when the places reach into such a crowd, it is not
+// listed but counted: crowdNum cells score bound - 1, and every cell
+// outside the pool and the crowd scores less. A selection rebuilds a pool
+// that no longer reaches width + 1 cells or has grown past kMaxPool, with
+// a bound that fits the position.
+struct CellPool {
+    int bound;                   // kNoPool: not built yet, nothing reaches it
+    int num;                     // cells in it
+    bool crowd;                  // the crowd below the bound is counted
+    int crowdNum;                // cells scoring bound - 1 (kept whether counted or not)
+    // [x * kMaxSide + y] 1 when the cell is in the pool: a byte each, so
+    // that the updates of neighbouring cells do not wait on one another.
+    uint8_t in[kMaxCells];
+};
+constexpr int kNoPool = 0x7fffffff;
+constexpr int kPoolSpare = 8;  // cells a rebuilt pool holds beyond the width + 1 ranked
+constexpr int kMaxPool = 96;   // past this a pool usually costs more to rank than to rebuild
+constexpr int kBothGrids = 3;  // a mask of side indexes' bits: both grids
+CellPool sPool[2];  // [side index]
+
+// What a move changed on one line, for its take-back.
+struct LineUndo {
+    LineFacts facts;
+    int from;                         // first line position of `worth`
+    int32_t worth[2][kWorthSpan];     // [side index][position - from]
+};
+struct MoveUndo {
+    LineUndo line[kDirections];  // [d]
+    int grids;                   // the grids the move changed, kBothGrids or one side's bit
+};
+// A position holds at most kMaxCells stones, so plays can nest no deeper.
+MoveUndo sUndo[kMaxCells];
+int sUndoNum;
+int sStaleGrid = -1;  // the side index of a grid the last play left behind, or -1
+
+// Powers of 3 for the line keys, and Zobrist keys from a fixed
+// pseudo-random sequence (splitmix64), so hashes are the same on every run.
+void initKeys()
+{
+    sPow3[0] = 1;
+    for (int i = 1; i < kMaxSide; i++)
+        sPow3[i] = sPow3[i - 1] * 3;
+    uint64_t s = 0x9e3779b97f4a7c15ULL;
+    for (auto &column : sZobrist)
+        for (auto &cell : column)
+            for (uint64_t &key : cell) {
+                s += 0x9e3779b97f4a7c15ULL;
+                uint64_t z = s;
+                z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+                z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+                key = z ^ (z >> 31);
+            }
+}
+
+void buildGeometry()
+{
+    for (LineGeometry &g : sGeometry)
+        g = LineGeometry{0, 0, 0, 0, 0};
+    for (int d = 0; d < kDirections; d++) {
+        for (int k = 0; k < startNum[d]; k++) {
+            LineGeometry &g = sGeometry[d * kMaxLines + k];
+            g = LineGeometry{lineLength(d, start[d][k].x, start[d][k].y), start[d][k].x, start[d][k].y,
+                             directX[d], directY[d]};
+            for (int j = 0; j < g.n; j++) {
+                sLineOf[d][g.x0 + j * g.dx][g.y0 + j * g.dy] = d * kMaxLines + k;
+                sPosOf[d][g.x0 + j * g.dx][g.y0 + j * g.dy] = j;
+            }
+        }
+    }
+}
+
+Coord cellAt(int line, int j)
+{
+    const LineGeometry &g = sGeometry[line];
+    return Coord{g.x0 + j * g.dx, g.y0 + j * g.dy};
+}
+
+// The line's cells as a base-3 number (cell values in patternSlot's
+// digits, the first cell highest), with its length above them: two lines
+// share a key only when they hold the same cells.
+uint64_t lineKey(int line)
+{
+    const LineGeometry &g = sGeometry[line];
+    uint64_t key = 0;
+    for (int j = 0; j < g.n; j++)
+        key = key * 3 + static_cast<uint64_t>(patternSlot(gSearchPosition.board[g.x0 + j * g.dx][g.y0 + j * g.dy]));
+    return key | static_cast<uint64_t>(g.n) << 40;
+}
+
+// The key's cells back; returns the line's length.
+int cellsOfKey(uint64_t key, int cells[kMaxSide])
+{
+    constexpr int kSlotValue[3] = {0, 1, -1};  // [patternSlot] the cell value
+    const int n = static_cast<int>(key >> 40);
+    uint64_t digits = key & ((1ULL << 40) - 1);
+    for (int j = n - 1; j >= 0; j--) {
+        cells[j] = kSlotValue[digits % 3];
+        digits /= 3;
+    }
+    return n;
+}
+
+// The key of `line` after the empty cell at position `pos` takes `side`.
+uint64_t keyWithStone(int line, int pos, int side)
+{
+    return sLineKey[line] + static_cast<uint64_t>(patternSlot(side)) * sPow3[sGeometry[line].n - 1 - pos];
+}
+
+LineResult &cacheSlot(uint64_t key)
+{
+    return sLineCache[(key * 0x9e3779b97f4a7c15ULL) >> (64 - kLineCacheBits)];
+}
+
+// Starts loading the cache line of the line content `key`, so that the
+// lookup that follows a little later does not wait for memory.
+void prefetchLine(uint64_t key)
+{
+    __builtin_prefetch(&cacheSlot(key));
+}
+
+uint8_t worthCode(int32_t worth)
+{
+    for (int i = 0; i < sWorthValueNum; i++)
+        if (sWorthValue[i] == worth)
+            return static_cast<uint8_t>(i);
+    assert(!"a worth no six-cell line gives");
+    return 0;
+}
+
+// Every worth a line position can take, found on the lines of six cells.
+void initWorthValues()
+{
+    sWorthValueNum = 0;
+    int cells[6], worth[kMaxSide];
+    for (int content = 0; content < 729; content++) {
+        for (int j = 0, c = content; j < 6; j++, c /= 3)
+            cells[j] = c % 3 == 0 ? 0 : c % 3 == 1 ? 1 : -1;
+        scoreLine(cells, 6, worth);
+        for (int j = 0; j < 6; j++) {
+            bool known = false;
+            for (int i = 0; i < sWorthValueNum; i++)
+                known = known || sWorthValue[i] == worth[j];
+            if (!known) {
+                assert(sWorthValueNum < kNoWorths);
+                sWorthValue[sWorthValueNum++] = worth[j];
+            }
+        }
+    }
+}
+
+// The facts of the line content `key`.
+const LineFacts &factsOf(uint64_t key)
+{
+    LineResult &e = cacheSlot(key);
+    if (e.key == key)
+        return e.facts;
+    int cells[kMaxSide], pos[3];
+    const int n = cellsOfKey(key, cells);
+    LineFacts &f = e.facts;
+    for (int s = 0; s < 2; s++) {
+        const int side = s == 0 ? 1 : -1;
+        f.five[s] = static_cast<int8_t>(fivePointInLine(cells, n, side));
+        f.fourCode[s] = static_cast<int8_t>(fourPointInLine(cells, n, side, pos));
+        for (int i = 0; i < 3; i++)
+            f.fourPos[s][i] = static_cast<int8_t>(i < f.fourCode[s] ? pos[i] : 0);
+    }
+    f.eval = evaluateLine(cells, n);
+    e.key = key;
+    e.worth[0][0] = kNoWorths;
+    return f;
+}
+
+// The point worths of the line content `key`, for lines of five or more
+// cells, as codes into sWorthValue.
+const LineResult &worthOf(uint64_t key)
+{
+    factsOf(key);
+    LineResult &e = cacheSlot(key);
+    if (e.worth[0][0] != kNoWorths)
+        return e;
+    int cells[kMaxSide], swapped[kMaxSide], worth[kMaxSide];
+    const int n = cellsOfKey(key, cells);
+    for (int j = 0; j < n; j++)
+        swapped[j] = -cells[j];
+    scoreLine(cells, n, worth);
+    for (int j = 0; j < kMaxSide; j++)
+        e.worth[0][j] = worthCode(worth[j]);
+    scoreLine(swapped, n, worth);
+    for (int j = 0; j < kMaxSide; j++)
+        e.worth[1][j] = worthCode(worth[j]);
+    return e;
+}
+
+void setBit(uint64_t (&bits)[kBitWords], int *count, int line, bool on)
+{
+    const uint64_t mask = 1ULL << (line % 64);
+    uint64_t &word = bits[line / 64];
+    *count += static_cast<int>(on) - static_cast<int>((word & mask) != 0);
+    word = on ? word | mask : word & ~mask;
+}
+
+// The first line in scan order (direction, then start table) with its bit
+// set, or -1.
+int firstLine(const uint64_t (&bits)[kBitWords])
+{
+    for (int w = 0; w < kBitWords; w++)
+        if (bits[w])
+            return w * 64 + __builtin_ctzll(bits[w]);
+    return -1;
+}
+
+// Makes `f` the facts of `line`, keeping the evaluation and the line bits.
+void setFacts(int line, const LineFacts &f)
+{
+    gSearchPosition.eval += f.eval - sFacts[line].eval;
+    sFacts[line] = f;
+    for (int s = 0; s < 2; s++) {
+        setBit(sFiveLines[s], &sFiveLineNum[s], line, f.five[s] >= 0);
+        setBit(sFourLines[s], &sFourLineNum[s], line, f.fourCode[s] != 0);
+    }
+}
+
+// Keeps `cell` in the pool exactly when its score `value` reaches the
+// bound. Without a branch: cells cross the bound too often to predict.
+inline void updatePool(CellPool &pool, int cell, int value)
+{
+    const int is = value >= pool.bound;
+    pool.num += is - pool.in[cell];
+    pool.in[cell] = static_cast<uint8_t>(is);
+}
+
+// Makes worthAt(s, j) the worth of positions from..to of `line` for side
+// index s, moving the grids and their pools by the changes; only for the
+// side indexes whose bits (1 << s) are in Grids.
+template <int Grids, typename WorthAt>
+void setWorths(int line, int from, int to, WorthAt worthAt)
+{
+    const LineGeometry &g = sGeometry[line];
+    const int step = g.dx * kMaxSide + g.dy, first = g.x0 * kMaxSide + g.y0;
+    int *grid[2] = {&sGrid[0][0][0], &sGrid[1][0][0]};
+    int num[2] = {sPool[0].num, sPool[1].num}, crowd[2] = {sPool[0].crowdNum, sPool[1].crowdNum};
+    const int bound[2] = {sPool[0].bound, sPool[1].bound};
+    // No test of whether a worth changed or a cell crossed a pool's bound:
+    // such branches would be mispredicted about as often as taken.
+    for (int j = from; j <= to; j++) {
+        const int cell = first + j * step;
+        for (int s = 0; s < 2; s++) {
+            if (!(Grids >> s & 1))
+                continue;
+            const int32_t w = worthAt(s, j);
+            const int before = grid[s][cell];
+            const int score = grid[s][cell] = before + w - sWorth[line][s][j];
+            sWorth[line][s][j] = w;
+            const int is = score >= bound[s];
+            num[s] += is - sPool[s].in[cell];
+            sPool[s].in[cell] = static_cast<uint8_t>(is);
+            crowd[s] += static_cast<int>(score == bound[s] - 1) - static_cast<int>(before == bound[s] - 1);
+        }
+    }
+    for (int s = 0; s < 2; s++) {
+        sPool[s].num = num[s];
+        sPool[s].crowdNum = crowd[s];
+    }
+}
+
+// setWorths for the grids in `grids` (a run-time mask).
+template <typename WorthAt>
+void setGridWorths(int grids, int line, int from, int to, WorthAt worthAt)
+{
+    if (grids == kBothGrids)
+        setWorths<kBothGrids>(line, from, to, worthAt);
+    else if (grids == 1)
+        setWorths<1>(line, from, to, worthAt);
+    else
+        setWorths<2>(line, from, to, worthAt);
+}
+
+// Brings the line through c in direction d up to date after c took `side`
+// (0 when it was emptied), with the worths of the grids in `grids`, saving
+// what it replaces in `undo`.
+void refreshLine(int d, Coord c, int side, int grids, LineUndo &undo)
+{
+    const int line = sLineOf[d][c.x][c.y], pos = sPosOf[d][c.x][c.y];
+    const LineGeometry &g = sGeometry[line];
+    sLineKey[line] = keyWithStone(line, pos, side);
+    undo.facts = sFacts[line];
+    setFacts(line, factsOf(sLineKey[line]));
+    if (g.n < 5)
+        return;
+    // A cell takes part in the windows ending up to five cells after it,
+    // and those raise cells from four before it to five after it: no other
+    // worth can change.
+    const int from = max(0, pos - 4), to = min(g.n - 1, pos + 5);
+    undo.from = from;
+    for (int s = 0; s < 2; s++)
+        if (grids >> s & 1)
+            for (int j = from; j <= to; j++)
+                undo.worth[s][j - from] = sWorth[line][s][j];
+    const LineResult &e = worthOf(sLineKey[line]);
+    setGridWorths(grids, line, from, to, [&e](int s, int j) { return sWorthValue[e.worth[s][j]]; });
+}
+
+// Takes the line through c in direction d back to what `undo` saved, after
+// c was emptied of `side`.
+void restoreLine(int d, Coord c, int side, int grids, const LineUndo &undo)
+{
+    const int line = sLineOf[d][c.x][c.y], pos = sPosOf[d][c.x][c.y];
+    const LineGeometry &g = sGeometry[line];
+    sLineKey[line] -= static_cast<uint64_t>(patternSlot(side)) * sPow3[g.n - 1 - pos];
+    setFacts(line, undo.facts);
+    if (g.n >= 5)
+        setGridWorths(grids, line, undo.from, min(g.n - 1, pos + 5),
+                      [&undo](int s, int j) { return undo.worth[s][j - undo.from]; });
+}
+
+}  // namespace
+
+void setUpPosition(const Board &board)
+{
+    static bool keysReady = false;
+    if (!keysReady) {
+        initKeys();
+        initWorthValues();
+        keysReady = true;
+    }
+    buildGeometry();
+    SearchPosition &p = gSearchPosition;
+    memset(static_cast<void *>(&p.board), 0, sizeof p.board);
+    copyBoard(board, p.board);
+    p.stones = size * size - countEmpty(p.board);
+    p.hash = 0;
+    for (int x = 0; x < size; x++)
+        for (int y = 0; y < size; y++)
+            if (p.board[x][y] != 0)
+                p.hash ^= sZobrist[x][y][sideIndex(p.board[x][y])];
+    memset(sWorth, 0, sizeof sWorth);
+    memset(sGrid, 0, sizeof sGrid);
+    memset(sFiveLines, 0, sizeof sFiveLines);
+    memset(sFourLines, 0, sizeof sFourLines);
+    for (int s = 0; s < 2; s++)
+        sFiveLineNum[s] = sFourLineNum[s] = 0;
+    p.eval = 0;
+    sUndoNum = 0;
+    sStaleGrid = -1;
+    for (CellPool &pool : sPool)
+        pool = CellPool{kNoPool, 0, false, 0, {}};
+    for (int line = 0; line < kLineSlots; line++) {
+        const LineGeometry &g = sGeometry[line];
+        sFacts[line] = LineFacts{{-1, -1}, {0, 0}, {{0, 0, 0}, {0, 0, 0}}, 0};
+        if (g.n == 0)
+            continue;
+        sLineKey[line] = lineKey(line);
+        setFacts(line, factsOf(sLineKey[line]));
+        if (g.n < 5)
+            continue;
+        // No pool is built yet: the worths only add up into the grids.
+        const LineResult &e = worthOf(sLineKey[line]);
+        const int step = g.dx * kMaxSide + g.dy, first = g.x0 * kMaxSide + g.y0;
+        for (int s = 0; s < 2; s++)
+            for (int j = 0; j < g.n; j++) {
+                sWorth[line][s][j] = sWorthValue[e.worth[s][j]];
+                (&sGrid[s][0][0])[first + j * step] += sWorth[line][s][j];
+            }
+    }
+}
+
+uint64_t hashAfter(Coord c, int side)
+{
+    return gSearchPosition.hash ^ sZobrist[c.x][c.y][sideIndex(side)];
+}
+
+void playMove(Coord c, int side, bool bothGrids)
+{
+    SearchPosition &p = gSearchPosition;
+    assert(inBoard(c.x, c.y) && p.board[c.x][c.y] == 0 && (side == 1 || side == -1));
+    assert(sUndoNum < kMaxCells && sStaleGrid < 0);
+    p.board[c.x][c.y] = side;
+    p.stones++;
+    p.hash ^= sZobrist[c.x][c.y][sideIndex(side)];
+    MoveUndo &undo = sUndo[sUndoNum++];
+    undo.grids = bothGrids ? kBothGrids : 1 << sideIndex(-side);
+    if (!bothGrids)
+        sStaleGrid = sideIndex(side);
+    for (int d = 0; d < kDirections; d++)
+        prefetchLine(keyWithStone(sLineOf[d][c.x][c.y], sPosOf[d][c.x][c.y], side));
+    for (int d = 0; d < kDirections; d++)
+        refreshLine(d, c, side, undo.grids, undo.line[d]);
+}
+
+void takeBackMove(Coord c, int side)
+{
+    SearchPosition &p = gSearchPosition;
+    assert(inBoard(c.x, c.y) && p.board[c.x][c.y] == side && sUndoNum > 0);
+    p.board[c.x][c.y] = 0;
+    p.stones--;
+    p.hash ^= sZobrist[c.x][c.y][sideIndex(side)];
+    const MoveUndo &undo = sUndo[--sUndoNum];
+    for (int d = 0; d < kDirections; d++)
+        restoreLine(d, c, side, undo.grids, undo.line[d]);
+    sStaleGrid = -1;
+}
+
+bool fivePoint(int side, Coord *cell)
+{
+    const int s = sideIndex(side);
+    const int line = firstLine(sFiveLines[s]);
+    if (line < 0)
+        return false;
+    *cell = cellAt(line, sFacts[line].five[s]);
+    return true;
+}
+
+int fourPoint(int side, Coord cells[3])
+{
+    const int s = sideIndex(side);
+    const int line = firstLine(sFourLines[s]);
+    if (line < 0)
+        return 0;
+    const LineFacts &f = sFacts[line];
+    for (int i = 0; i < f.fourCode[s]; i++)
+        cells[i] = cellAt(line, f.fourPos[s][i]);
+    return f.fourCode[s];
+}
+
+// The same order as minMaxSearch's steps 2 to 4.
+bool forcedValue(int side, int *value)
+{
+    const int s = sideIndex(side);
+    if (sFiveLineNum[s] > 0) {
+        *value = side * kWinScore;  // the side to move completes five
+        return true;
+    }
+    if (sFiveLineNum[1 - s] > 0) {
+        *value = -side * kWinScore;  // the other side's five cannot be stopped in time
+        return true;
+    }
+    if (sFourLineNum[s] > 0) {
+        *value = side * kWinScore;  // an open three becomes an open four
+        return true;
+    }
+    return false;
+}
+
+// pickPoint's forced moves: their count, or 0 when nothing is forced.
+static int forcedCandidates(Coord cand[3])
+{
+    if (fivePoint(1, cand) || fivePoint(-1, cand))
+        return 1;
+    if (fourPoint(1, cand))
+        return 1;
+    return fourPoint(-1, cand);
+}
+
+void prefetchMove(Coord move, int side)
+{
+    for (int d = 0; d < kDirections; d++)
+        prefetchLine(keyWithStone(sLineOf[d][move.x][move.y], sPosOf[d][move.x][move.y], side));
+}
+
+int leafValue(Coord move, int side)
+{
+    // The four lines through the move are the only ones that change; the
+    // rest keep their facts, counted here as the totals less these four.
+    int fiveElsewhere[2] = {sFiveLineNum[0], sFiveLineNum[1]};
+    int fourElsewhere[2] = {sFourLineNum[0], sFourLineNum[1]};
+    bool newFive[2] = {false, false}, newFour[2] = {false, false};
+    int eval = gSearchPosition.eval;
+    uint64_t key[kDirections];
+    for (int d = 0; d < kDirections; d++) {
+        key[d] = keyWithStone(sLineOf[d][move.x][move.y], sPosOf[d][move.x][move.y], side);
+        prefetchLine(key[d]);
+    }
+    for (int d = 0; d < kDirections; d++) {
+        const int line = sLineOf[d][move.x][move.y];
+        const LineFacts &now = sFacts[line];
+        const LineFacts &after = factsOf(key[d]);
+        eval += after.eval - now.eval;
+        for (int s = 0; s < 2; s++) {
+            fiveElsewhere[s] -= now.five[s] >= 0;
+            fourElsewhere[s] -= now.fourCode[s] != 0;
+            newFive[s] = newFive[s] || after.five[s] >= 0;
+            newFour[s] = newFour[s] || after.fourCode[s] != 0;
+        }
+    }
+    // forcedValue's questions for the side to move at the leaf.
+    const int leafSide = -side, own = sideIndex(leafSide);
+    if (newFive[own] || fiveElsewhere[own] > 0)
+        return leafSide * kWinScore;
+    if (newFive[1 - own] || fiveElsewhere[1 - own] > 0)
+        return -leafSide * kWinScore;
+    if (newFour[own] || fourElsewhere[own] > 0)
+        return leafSide * kWinScore;
+    return eval;
+}
+
+// ---------------------------------------------------------------------------
+// The selection without the whole heap.
+//
+// getTopN heapifies every cell and extracts the best; equal scores leave in
+// an order only the heap's moves decide. Call the cells scoring at least T
+// high and the rest low. In a max-heap nothing below a low item is high, so
+// a sift-down stops changing where high items sit as soon as the moving
+// item and the larger child are both low; and a comparison between a high
+// and a low item goes the same way whatever the low score. So the high
+// items take exactly the same places in a heap where every low item is one
+// and the same value below T, and the heap's first extractions (all high)
+// come out in the same order. With T the score of the last place wanted,
+// the high cells are few, and only the heap positions above them are
+// worked.
+//
+// Which cells are wanted at all needs the heap only for a tie at the last
+// place: a cell scoring above the (width + 1)-th best score is always among
+// the first `width`, whatever the order.
+
+namespace {
+
+constexpr int kLow = -1;  // every low item, below all scores
+
+// A heap over the in-play cells' positions (x * size + y, getTopN's order)
+// in which every low item holds kLow.
+struct SparseHeap {
+    int value[kMaxCells];
+    uint16_t cell[kMaxCells];  // x << 8 | y
+};
+SparseHeap sHeap;
+
+inline void heapPut(int p, int value, uint16_t cell)
+{
+    sHeap.value[p] = value;
+    sHeap.cell[p] = cell;
+}
+
+// getTopN's sift-down (see siftDown in pickPoint.cpp: the right child on a
+// tie, a parent equal to its larger child swaps), stopped where only low
+// items would move.
+void siftSparse(int p, int l)
+{
+    const int moving = sHeap.value[p];
+    const uint16_t movingCell = sHeap.cell[p];
+    const int half = l / 2;
+    while (p < half) {
+        int child = 2 * p + 1;
+        int childValue = sHeap.value[child];
+        if (child + 1 < l) {
+            const int rightValue = sHeap.value[child + 1];
+            if (!(childValue > rightValue)) {
+                child++;
+                childValue = rightValue;
+            }
+        }
+        if (childValue == kLow || moving > childValue)
+            break;
+        heapPut(p, childValue, sHeap.cell[child]);
+        p = child;
+    }
+    heapPut(p, moving, movingCell);
+}
+
+// Some cells of a grid with their scores, x * kMaxSide + y.
+struct GridCells {
+    int num;
+    uint16_t cell[kMaxCells];
+    int value[kMaxCells];
+};
+
+// The rank-th largest of c's scores in *atRank and the (rank + 1)-th in
+// *afterRank (1 <= rank < c.num). Only scores are ranked, so no tie order
+// is involved.
+void rankScores(const GridCells &c, int rank, int *atRank, int *afterRank)
+{
+    int copy[kMaxCells];
+    for (int i = 0; i < c.num; i++)
+        copy[i] = c.value[i];
+    std::nth_element(copy, copy + rank - 1, copy + c.num, [](int a, int b) { return a > b; });
+    *atRank = copy[rank - 1];
+    *afterRank = *std::max_element(copy + rank, copy + c.num);
+}
+
+// Writes getTopN's first expectedNum cells of `score` to bestPoints[],
+// given that the expectedNum-th best score is `threshold` (above 0) and
+// that c holds every cell scoring at least it. False when too many cells
+// score at least the threshold for the sparse heap to pay.
+bool extractTop(const GridCells &c, int threshold, int expectedNum, Coord bestPoints[])
+{
+    const int l = size * size;
+    memset(sHeap.value, 0xff, sizeof(int) * l);  // kLow everywhere
+    static_assert(kLow == -1, "the fill writes all-ones bytes");
+    constexpr int kParentWords = (kMaxCells / 2 + 63) / 64;
+    uint64_t parents[kParentWords] = {};  // positions whose sift-down can move a high item
+    int high = 0;
+    for (int i = 0; i < c.num; i++) {
+        if (c.value[i] < threshold)
+            continue;
+        if (++high > kMaxHighCells)
+            return false;
+        const int x = c.cell[i] / kMaxSide, y = c.cell[i] % kMaxSide, p = x * size + y;
+        heapPut(p, c.value[i], static_cast<uint16_t>(x << 8 | y));
+        if (p > 0)
+            parents[(p - 1) / 2 / 64] |= 1ULL << ((p - 1) / 2 % 64);
+    }
+    // getTopN's build sifts every position from the last parent down to 0;
+    // only those with a high child can move a high item. A sift leaves high
+    // items below p only at positions whose parents were already sifted, so
+    // p's own parent is the one position it can add.
+    for (int w = kParentWords - 1; w >= 0; w--)
+        while (parents[w]) {
+            const int p = w * 64 + 63 - __builtin_clzll(parents[w]);
+            parents[w] &= ~(1ULL << (p % 64));
+            siftSparse(p, l);
+            if (p > 0 && sHeap.value[p] != kLow)
+                parents[(p - 1) / 2 / 64] |= 1ULL << ((p - 1) / 2 % 64);
+        }
+    // Occupied cells score 0: above 0 every high cell is empty, so the
+    // first expectedNum extractions are the answer.
+    int left = l;
+    for (int k = 0; k < expectedNum; k++) {
+        assert(sHeap.value[0] != kLow);
+        const uint16_t top = sHeap.cell[0];
+        bestPoints[k] = Coord{top >> 8, top & 0xff};
+        left--;
+        heapPut(0, sHeap.value[left], sHeap.cell[left]);
+        siftSparse(0, left);
+    }
+    return true;
+}
+
+// The cells of `score` scoring above 0, for ranking them all.
+void positiveCells(const int (&score)[kMaxSide][kMaxSide], GridCells &c)
+{
+    // Cells outside the in-play area hold 0.
+    const int *flat = &score[0][0];
+    c.num = 0;
+    for (int i = 0; i < kMaxCells; i++)
+        if (flat[i] > 0) {
+            c.cell[c.num] = static_cast<uint16_t>(i);
+            c.value[c.num++] = flat[i];
+        }
+}
+
+
+// Rebuilds the pool of grid s with a bound that lets about width + 1 +
+// kPoolSpare cells in.
+void rebuildPool(int s, int width)
+{
+    static GridCells all;
+    positiveCells(sGrid[s], all);
+    const int rank = width + 1 + kPoolSpare;
+    int bound = 1, unused = 0;
+    if (all.num > rank)
+        rankScores(all, rank, &bound, &unused);
+    int atLeast = 0;
+    for (int i = 0; i < all.num; i++)
+        atLeast += all.value[i] >= bound;
+    CellPool &pool = sPool[s];
+    // A crowd at the bound is counted instead of listed.
+    pool.crowd = atLeast > kMaxPool && bound > 1;
+    pool.bound = pool.crowd ? bound + 1 : max(1, bound);
+    pool.crowdNum = 0;
+    pool.num = 0;
+    memset(pool.in, 0, sizeof pool.in);
+    for (int i = 0; i < all.num; i++) {
+        updatePool(pool, all.cell[i], all.value[i]);
+        pool.crowdNum += all.value[i] == pool.bound - 1;
+    }
+}
+
+// The pool of the grid for `side` with its scores, in cell order, rebuilt
+// first when it no longer fits; false when fewer than width + 1 cells
+// score above 0.
+bool poolCells(int side, int width, GridCells &c)
+{
+    const int s = sideIndex(side);
+    const CellPool &pool = sPool[s];
+    const auto reaches = [&pool, width] { return pool.num + (pool.crowd ? pool.crowdNum : 0) >= width + 1; };
+    if (!reaches() || pool.num > kMaxPool)
+        rebuildPool(s, width);
+    if (!reaches())
+        return false;
+    const int *flat = &sGrid[s][0][0];
+    c.num = 0;
+    // Eight cells' bytes at a time; most hold no pool cell.
+    static_assert(kMaxCells % 8 == 0, "whole words");
+    for (int b = 0; b < kMaxCells; b += 8) {
+        uint64_t bytes = 0;
+        memcpy(&bytes, pool.in + b, 8);
+        for (; bytes; bytes &= bytes - 1) {
+            const int cell = b + __builtin_ctzll(bytes) / 8;
+            c.cell[c.num] = static_cast<uint16_t>(cell);
+            c.value[c.num++] = flat[cell];
+        }
+    }
+    return true;
+}
+
+// The width-th best score of the pool of side index s in *place and the
+// (width + 1)-th in *next, from its cells c: past the cells listed, the
+// places go to the crowd.
+void rankPool(int s, const GridCells &c, int width, int *place, int *next)
+{
+    if (c.num > width) {
+        rankScores(c, width, place, next);
+        return;
+    }
+    const int crowdScore = sPool[s].bound - 1;
+    int lowest = crowdScore;
+    for (int i = 0; i < c.num; i++)
+        lowest = i == 0 ? c.value[i] : min(lowest, c.value[i]);
+    *place = c.num == width ? lowest : crowdScore;
+    *next = crowdScore;
+}
+
+GridCells sRanked;  // the cells ranked last
+
+}  // namespace
+
+int selectTopEmptyCells(const int (&score)[kMaxSide][kMaxSide], const Board &board, int stones, int expectedNum,
+                        Coord bestPoints[])
+{
+    static GridCells all;
+    positiveCells(score, all);
+    if (expectedNum >= 1 && all.num > expectedNum) {
+        int threshold = 0, next = 0;
+        rankScores(all, expectedNum, &threshold, &next);
+        if (extractTop(all, threshold, expectedNum, bestPoints))
+            return expectedNum;
+    }
+    return selectEmptyCells(score, board, stones, expectedNum, bestPoints);
+}
+
+int candidates(int side, int width, Coord cand[kMaxWidth])
+{
+    assert(sideIndex(side) != sStaleGrid);
+    const int forced = forcedCandidates(cand);
+    if (forced)
+        return forced;
+    const SearchPosition &p = gSearchPosition;
+    const int s = sideIndex(side);
+    if (poolCells(side, width, sRanked)) {
+        int threshold = 0, next = 0;
+        rankPool(s, sRanked, width, &threshold, &next);
+        // Places in the crowd need its cells listed, which takes a scan.
+        if (threshold < sPool[s].bound) {
+            static GridCells all;
+            positiveCells(sGrid[s], all);
+            if (extractTop(all, threshold, width, cand))
+                return width;
+        } else if (extractTop(sRanked, threshold, width, cand)) {
+            return width;
+        }
+    }
+    return selectEmptyCells(sGrid[s], p.board, p.stones, width, cand);
+}
+
+void startCandidates(int side, int width, NodeCandidates *c)
+{
+    assert(sideIndex(side) != sStaleGrid);
+    c->side = side;
+    c->width = width;
+    c->tied = 0;
+    c->forced = forcedCandidates(c->sure);
+    if (c->forced) {
+        c->sureNum = c->forced;
+        return;
+    }
+    if (!poolCells(side, width, sRanked)) {
+        const SearchPosition &p = gSearchPosition;
+        c->sureNum = selectEmptyCells(sGrid[sideIndex(side)], p.board, p.stones, width, c->sure);
+        return;
+    }
+    int place = 0, next = 0;
+    rankPool(sideIndex(side), sRanked, width, &place, &next);
+    // With a gap after the width-th place the cells at or above it are the
+    // candidates; otherwise those above it are, and the heap picks among
+    // the ties. Pool cells score above 0, so all are empty.
+    const int sureScore = place > next ? place : place + 1;
+    int value[kMaxWidth];
+    c->sureNum = 0;
+    for (int i = 0; i < sRanked.num; i++) {
+        const int v = sRanked.value[i];
+        if (v < sureScore)
+            continue;
+        // Best score first.
+        int k = c->sureNum++;
+        for (; k > 0 && value[k - 1] < v; k--) {
+            c->sure[k] = c->sure[k - 1];
+            value[k] = value[k - 1];
+        }
+        c->sure[k] = Coord{sRanked.cell[i] / kMaxSide, sRanked.cell[i] % kMaxSide};
+        value[k] = v;
+    }
+    c->tied = width - c->sureNum;
+    c->placeScore = place;
+}
+
+bool surelyCandidate(int side, int width, Coord move)
+{
+    assert(sideIndex(side) != sStaleGrid);
+    const SearchPosition &p = gSearchPosition;
+    if (p.board[move.x][move.y] != 0)
+        return false;
+    Coord forced[3];
+    const int forcedNum = forcedCandidates(forced);
+    if (forcedNum > 0) {
+        for (int i = 0; i < forcedNum; i++)
+            if (forced[i].x == move.x && forced[i].y == move.y)
+                return true;
+        return false;
+    }
+    // Occupied cells and those outside the in-play area score 0, so above
+    // 0 the whole array can be counted in one straight loop.
+    const int *cell = &sGrid[sideIndex(side)][0][0];
+    const int v = cell[move.x * kMaxSide + move.y];
+    if (v <= 0)
+        return false;
+    int atLeast = 0;
+    for (int i = 0; i < kMaxCells; i++)
+        atLeast += cell[i] >= v;
+    return atLeast <= width;
+}
+
+int finishCandidates(const NodeCandidates &c, Coord rest[kMaxWidth])
+{
+    if (c.tied == 0)
+        return 0;
+    const int s = sideIndex(c.side);
+    Coord top[kMaxWidth];
+    const int num = candidates(c.side, c.width, top);
+    int restNum = 0;
+    for (int i = 0; i < num; i++)
+        if (sGrid[s][top[i].x][top[i].y] == c.placeScore)
+            rest[restNum++] = top[i];
+    assert(restNum == c.tied);
+    return restNum;
+}
+
+// ---------------------------------------------------------------------------
+
+int auditPosition(int width)
+{
+    const SearchPosition &p = gSearchPosition;
+    int differences = 0;
+    for (int side : {1, -1}) {
+        Coord kept{-1, -1}, fresh{-1, -1};
+        const bool a = fivePoint(side, &kept);
+        const bool b = searchToFivePoint(p.board, side, &fresh) != 0;
+        differences += a != b || (a && (kept.x != fresh.x || kept.y != fresh.y));
+        Coord keptFour[3], freshFour[3];
+        const int ka = fourPoint(side, keptFour);
+        const int kb = searchToFourPoint(p.board, side, freshFour);
+        differences += ka != kb;
+        for (int i = 0; i < ka && ka == kb; i++)
+            differences += keptFour[i].x != freshFour[i].x || keptFour[i].y != freshFour[i].y;
+
+        Coord keptCand[kMaxWidth], freshCand[kMaxWidth];
+        const int ca = candidates(side, width, keptCand);
+        const int cb = pickPoint(p.board, side, width, freshCand);
+        differences += ca != cb;
+        for (int i = 0; i < ca && ca == cb; i++)
+            differences += keptCand[i].x != freshCand[i].x || keptCand[i].y != freshCand[i].y;
+
+        // The staged candidates are the same cells, each once.
+        NodeCandidates staged;
+        startCandidates(side, width, &staged);
+        Coord rest[kMaxWidth];
+        const int restNum = finishCandidates(staged, rest);
+        differences += staged.sureNum + restNum != cb;
+        for (int k = 0; k < cb; k++) {
+            int found = 0;
+            for (int i = 0; i < staged.sureNum + restNum; i++) {
+                const Coord c = i < staged.sureNum ? staged.sure[i] : rest[i - staged.sureNum];
+                found += freshCand[k].x == c.x && freshCand[k].y == c.y;
+            }
+            differences += found != 1;
+        }
+    }
+    differences += p.eval != evaluate(p.board);
+
+    Board reverted;
+    revertBoard(p.board, reverted);
+    int grid[kMaxSide][kMaxSide];
+    for (int s = 0; s < 2; s++) {
+        scorePoints(s == 0 ? p.board : reverted, grid);
+        for (int x = 0; x < size; x++)
+            for (int y = 0; y < size; y++)
+                differences += grid[x][y] != sGrid[s][x][y];
+    }
+    uint64_t hash = 0;
+    int stones = 0;
+    for (int x = 0; x < size; x++)
+        for (int y = 0; y < size; y++)
+            if (p.board[x][y] != 0) {
+                hash ^= sZobrist[x][y][sideIndex(p.board[x][y])];
+                stones++;
+            }
+    differences += hash != p.hash;
+    differences += stones != p.stones;
+    for (int s = 0; s < 2; s++) {
+        int fives = 0, fours = 0;
+        for (int w = 0; w < kBitWords; w++) {
+            fives += __builtin_popcountll(sFiveLines[s][w]);
+            fours += __builtin_popcountll(sFourLines[s][w]);
+        }
+        differences += fives != sFiveLineNum[s];
+        differences += fours != sFourLineNum[s];
+    }
+    return differences;
+}
+
+void warmUpLineCaches()
+{
+    // Zero is the empty state of both caches; writing it faults their pages
+    // in now rather than during the first search.
+    memset(static_cast<void *>(sLineCache), 0, sizeof sLineCache);
+}

@@ -1,0 +1,353 @@
+// ostrel-analyse as a user runs it: its move is the real engine's reply to
+// the same position, both input forms read the same, and hostile input gets
+// one line on stderr naming the line, exit status 2 and nothing on stdout.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "analysis.h"
+#include "engine_process.h"
+#include "search.h"
+#include "test_board.h"
+
+namespace {
+
+struct ToolRun {
+    std::string out, err;
+    int status;  // exit status, or -1 when it did not exit normally
+};
+
+std::string readFile(const std::string &path)
+{
+    std::string text;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buf[4096];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    fclose(f);
+    return text;
+}
+
+std::string tempFile(const std::string &content)
+{
+    char path[] = "/tmp/ostrel-analyse-test-XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) {
+        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        close(fd);
+    }
+    return path;
+}
+
+// Runs the tool with `args`, `input` on its standard input.
+ToolRun runTool(const std::vector<std::string> &args, const std::string &input)
+{
+    const std::string in = tempFile(input), out = tempFile(""), err = tempFile("");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fin = open(in.c_str(), O_RDONLY), fout = open(out.c_str(), O_WRONLY | O_TRUNC),
+                  ferr = open(err.c_str(), O_WRONLY | O_TRUNC);
+        if (fin < 0 || fout < 0 || ferr < 0)
+            _exit(127);
+        dup2(fin, 0);
+        dup2(fout, 1);
+        dup2(ferr, 2);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(OSTREL_ANALYSE_PATH));
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(OSTREL_ANALYSE_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ToolRun r{readFile(out), readFile(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    unlink(in.c_str());
+    unlink(out.c_str());
+    unlink(err.c_str());
+    return r;
+}
+
+// The value of the report line starting with `key`, e.g. "Move: ".
+std::string reportField(const std::string &report, const std::string &key)
+{
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(key, 0) == 0)
+            return line.substr(key.size());
+    return "(no " + key + "line)";
+}
+
+// A position in the engine's view: "x,y,v" stones, v 1 the side to move.
+struct Case {
+    const char *name;
+    int side;
+    bool board;  // BOARD settings, else TURN
+    const char *stones;
+};
+
+struct Stone3 {
+    int x, y, v;
+};
+
+std::vector<Stone3> stonesOf(const char *list)
+{
+    std::vector<Stone3> out;
+    std::istringstream in(list);
+    std::string item;
+    while (in >> item) {
+        Stone3 s{};
+        EXPECT_EQ(sscanf(item.c_str(), "%d,%d,%d", &s.x, &s.y, &s.v), 3) << item;
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::string boardBlock(const std::vector<Stone3> &stones, size_t skip = SIZE_MAX)
+{
+    std::string text = "BOARD\n";
+    for (size_t i = 0; i < stones.size(); i++)
+        if (i != skip)
+            text += std::to_string(stones[i].x) + "," + std::to_string(stones[i].y) + "," +
+                    (stones[i].v == 1 ? "1" : "2") + "\n";
+    return text + "DONE\n";
+}
+
+// The engine's reply to the position: a BOARD block for BOARD settings; for
+// TURN, the block without the other side's last stone, the reply taken
+// back, then that stone as the TURN.
+std::string protocolReply(const Case &c)
+{
+    const std::vector<Stone3> stones = stonesOf(c.stones);
+    const std::string start = "START " + std::to_string(c.side) + "\n";
+    if (c.board)
+        return runSession(start + boardBlock(stones)).lines.back();
+    size_t last = SIZE_MAX;
+    for (size_t i = 0; i < stones.size(); i++)
+        if (stones[i].v == -1)
+            last = i;
+    EXPECT_NE(last, SIZE_MAX) << c.name << ": TURN needs a stone of the other side";
+    const Session first = runSession(start + boardBlock(stones, last));
+    const std::string reply = first.lines.back();
+    const Session s = runSession(start + boardBlock(stones, last) + "TAKEBACK " + reply + "\nTURN " +
+                                 std::to_string(stones[last].x) + "," + std::to_string(stones[last].y) + "\n");
+    EXPECT_EQ(s.lines.size(), 5u) << c.name;
+    return s.lines.back();
+}
+
+// Openings, midgames, forced roots of each kind, small boards and one
+// cell left, at both settings.
+const Case kPositions[] = {
+    {"empty-20-board", 20, true, ""},
+    {"centre1-turn", 20, false, "10,10,-1"},
+    {"corner1-turn", 20, false, "0,0,-1"},
+    {"open15-board", 15, true, "7,7,-1"},
+    {"mid12-turn", 20, false,
+     "10,8,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 13,11,1 14,12,-1 15,13,1"},
+    {"mid16-spread-turn", 20, false,
+     "3,3,-1 4,4,1 5,5,1 5,14,-1 6,6,1 7,7,-1 8,8,1 10,10,1 11,14,1 12,14,-1 13,14,-1 14,5,1 14,14,-1 14,16,-1 "
+     "15,14,1 16,14,-1"},
+    {"mid16-15-board", 15, true,
+     "5,9,-1 6,7,-1 6,8,-1 6,9,1 7,7,-1 7,8,1 7,9,1 8,5,-1 8,6,1 8,7,1 8,8,1 8,9,1 8,10,-1 9,6,-1 9,9,-1 10,9,1"},
+    {"complete-five", 20, false, "5,5,1 6,5,1 7,5,1 8,5,1 9,5,-1 5,6,-1 6,6,-1 7,6,-1"},
+    {"block-five", 20, true, "5,5,-1 6,5,-1 7,5,-1 8,5,-1 9,5,1 5,6,1 6,6,1"},
+    {"extend-three", 20, false, "5,5,1 6,5,1 7,5,1 5,6,-1 6,7,-1"},
+    {"block-three", 20, true, "5,5,-1 6,5,-1 7,5,-1 5,7,1 9,9,1"},
+    {"small-5-turn", 5, false, "2,2,-1 1,1,1 3,3,-1"},
+    {"small-7-board", 7, true, "3,3,-1 2,4,1 4,4,-1"},
+    // 7 by 7 with every window holding both colours, 6,3 left empty.
+    {"one-cell-left", 7, true,
+     "0,0,1 0,1,-1 0,2,1 0,3,-1 0,4,1 0,5,-1 0,6,1 1,0,1 1,1,-1 1,2,1 1,3,-1 1,4,1 1,5,-1 1,6,1 "
+     "2,0,-1 2,1,1 2,2,-1 2,3,1 2,4,-1 2,5,1 2,6,-1 3,0,-1 3,1,1 3,2,-1 3,3,1 3,4,-1 3,5,1 3,6,-1 "
+     "4,0,1 4,1,-1 4,2,1 4,3,-1 4,4,1 4,5,-1 4,6,1 5,0,1 5,1,-1 5,2,1 5,3,-1 5,4,1 5,5,-1 5,6,1 "
+     "6,0,-1 6,1,1 6,2,-1 6,4,-1 6,5,1 6,6,-1"},
+};
+
+TEST(AnalyseTool, MoveIsTheEnginesReplyAndScoreTheAnalysis)
+{
+    for (const Case &c : kPositions) {
+        const std::vector<Stone3> stones = stonesOf(c.stones);
+        const std::string input = "START " + std::to_string(c.side) + "\n" + boardBlock(stones);
+        const ToolRun run = runTool({c.board ? "--board" : "--turn"}, input);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err, "") << c.name;
+        const std::string reply = protocolReply(c);
+        EXPECT_EQ(reportField(run.out, "Move: "), reply) << c.name;
+
+        AnalysisPosition p;
+        p.size = c.side;
+        makeBoard(p.board, {});
+        for (const Stone3 &s : stones)
+            p.board[s.x][s.y] = s.v;
+        static AnalysisResult r;
+        ASSERT_EQ(analysePosition(p, c.board ? kBoardDepth : kTurnDepth, c.board ? kBoardWidth : kTurnWidth, &r), 1);
+        EXPECT_EQ(std::to_string(r.move.x) + "," + std::to_string(r.move.y), reply) << c.name;
+        EXPECT_EQ(reportField(run.out, "Score: "), std::to_string(r.score)) << c.name;
+    }
+}
+
+// The same game typed as a move list and as a BOARD block, in the forms a
+// person or a manager would type them, gives the same report.
+TEST(AnalyseTool, MoveListAndBoardBlockReadAlike)
+{
+    // Black 7,7 9,7 8,8; white 7,8 8,7: white to move.
+    const std::string list = "START 15\n7,7\n7,8\n9,7\n8,7\n8,8\n";
+    const std::string block = "START 15\nBOARD\n7,7,2\n9,7,2\n8,8,2\n7,8,1\n8,7,1\nDONE\n";
+    const ToolRun fromList = runTool({"--board"}, list);
+    ASSERT_EQ(fromList.status, 0) << fromList.err;
+    const std::string body = fromList.out.substr(fromList.out.find("\nO the side"));
+    const std::string lastLines = body.substr(0, body.find("Time: "));
+
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        std::string input;
+    } forms[] = {
+        {"board block", {}, block},
+        {"CR LF, blank lines, blanks and lower case",
+         {"--board"},
+         "\r\n  start 15 \r\n\r\n 7,7\r\n7, 8\r\n\r\n9 ,7\r\n\t8,7\r\n8,8\r\n\r\n"},
+        {"--size instead of START", {"--size", "15", "--board"}, "7,7\n7,8\n9,7\n8,7\n8,8"},
+        {"block without a final newline, lower case", {"--size=15"}, "board\n7,7,2\n9,7,2\n8,8,2\n7,8,1\n8,7,1\ndone"},
+        {"file argument", {"--board", "FILE"}, ""},
+    };
+    for (const auto &f : forms) {
+        std::vector<std::string> args = f.args;
+        std::string file;
+        for (std::string &a : args)
+            if (a == "FILE")
+                a = file = tempFile(list);
+        const ToolRun run = runTool(args, f.input);
+        if (!file.empty())
+            unlink(file.c_str());
+        ASSERT_EQ(run.status, 0) << f.name << ": " << run.err;
+        EXPECT_EQ(run.err, "") << f.name;
+        const size_t at = run.out.find("\nO the side");
+        ASSERT_NE(at, std::string::npos) << f.name;
+        const std::string got = run.out.substr(at);
+        EXPECT_EQ(got.substr(0, got.find("Time: ")), lastLines) << f.name;
+    }
+    // A move list searches as TURN unless told otherwise.
+    const ToolRun turn = runTool({}, list);
+    EXPECT_NE(turn.out.find("Settings: TURN (depth 6, width 8)"), std::string::npos) << turn.out;
+    EXPECT_NE(fromList.out.find("Settings: BOARD (depth 8, width 10)"), std::string::npos);
+    EXPECT_NE(fromList.out.find("white to move"), std::string::npos);
+}
+
+TEST(AnalyseTool, ReportShowsGridReasonCandidatesAndLine)
+{
+    // Black has an open three 5..7 on row 5: white must block it.
+    const ToolRun run = runTool({"--size", "9"}, "5,5\n0,0\n6,5\n0,8\n7,5\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("white to move"), std::string::npos);
+    EXPECT_NE(run.out.find("Reason: block the other side's open three, on one of 4,5 8,5"), std::string::npos)
+        << run.out;
+    // Two candidates, the blocking cells, and the move marked among them.
+    const size_t from = run.out.find("Candidates"), to = run.out.find("Line: ");
+    ASSERT_LT(from, to) << run.out;
+    std::istringstream table(run.out.substr(from, to - from));
+    std::string row;
+    std::vector<std::string> cells;
+    int marked = 0;
+    std::getline(table, row);  // the title
+    std::getline(table, row);  // the column heads
+    while (std::getline(table, row)) {
+        std::istringstream fields(row);
+        std::string number, cell;
+        fields >> number >> cell;
+        cells.push_back(cell);
+        if (row.find("<- move") != std::string::npos) {
+            marked++;
+            EXPECT_EQ(cell, reportField(run.out, "Move: "));
+        }
+    }
+    EXPECT_EQ(cells, (std::vector<std::string>{"4,5", "8,5"}));
+    EXPECT_EQ(marked, 1);
+    const std::string line = reportField(run.out, "Line: ");
+    EXPECT_EQ(line.rfind(reportField(run.out, "Move: "), 0), 0u) << line;
+    // Nine board rows, the stones of both sides and the move marked.
+    EXPECT_NE(run.out.find("\n 8  "), std::string::npos);
+    EXPECT_NE(run.out.find("[X]"), std::string::npos);
+    EXPECT_NE(run.out.find("[O]"), std::string::npos);
+    EXPECT_NE(run.out.find("[*]"), std::string::npos);
+}
+
+TEST(AnalyseTool, HelpIsPrintedAndSucceeds)
+{
+    const ToolRun run = runTool({"--help"}, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("usage: ostrel-analyse"), std::string::npos);
+    EXPECT_NE(run.out.find("side to move's point of view"), std::string::npos);
+}
+
+// Each gets exit status 2, one line on stderr naming the fault (and the
+// line, quoted, when it lies in the input) and nothing on stdout.
+TEST(AnalyseTool, HostileInputIsRejectedInOneLine)
+{
+    std::string full5 = "START 5\nBOARD\n";  // no window of five holds one colour
+    for (int x = 0; x < 5; x++)
+        for (int y = 0; y < 5; y++)
+            full5 += std::to_string(x) + "," + std::to_string(y) + "," + ((x + 2 * y) % 4 < 2 ? "1" : "2") + "\n";
+    full5 += "DONE\n";
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string expected;  // must appear in the error line
+    } cases[] = {
+        {"malformed move", {}, "7,7\n7;8\n", "line 2: expected a move x,y: \"7;8\""},
+        {"three numbers in a move list", {}, "7,7,1\n", "line 1: expected a move x,y: \"7,7,1\""},
+        {"letters", {}, "a,b\n", "line 1: "},
+        {"cell off the board", {}, "7,7\n20,3\n", "line 2: cell 20,3 is off the 20 by 20 board"},
+        {"negative cell", {"--size", "9"}, "-1,4\n", "line 1: cell -1,4 is off the 9 by 9 board"},
+        {"huge number", {}, "99999999999999999999,1\n", "line 1: the cell is off the 20 by 20 board: \"99999999999999999999,1\""},
+        {"cell given twice", {}, "7,7\n8,8\n 7,7\n", "line 3: cell 7,7 was already given on line 1: \" 7,7\""},
+        {"twice in a block", {}, "BOARD\n3,3,1\n3,3,2\nDONE\n", "line 3: cell 3,3 was already given on line 2"},
+        {"full board", {}, full5, "line 27: the board is full: \"4,4,1\""},
+        {"five on the board", {},
+         "START 15\n5,5\n0,0\n6,5\n0,2\n7,5\n0,4\n8,5\n0,6\n9,5\n",
+         "line 10: the game is over: five in a row through 9,5: \"9,5\""},
+        {"five in a block", {}, "BOARD\n1,1,2\n2,2,2\n3,3,2\n4,4,2\n5,5,2\n0,9,1\nDONE\n",
+         "line 6: the game is over: five in a row through 5,5"},
+        {"field 3", {}, "BOARD\n7,7,3\nDONE\n", "line 2: field 3 is neither 1"},
+        {"no DONE", {}, "START 9\nBOARD\n1,1,1\n", "line 2: the BOARD block has no DONE line: \"BOARD\""},
+        {"text after DONE", {}, "BOARD\nDONE\n7,7\n", "line 3: nothing may follow DONE: \"7,7\""},
+        {"move in a block", {}, "BOARD\n7,7\nDONE\n", "line 2: expected a data line x,y,f or DONE"},
+        {"START too large", {}, "START 21\n", "line 1: START needs a board side from 1 to 20: \"START 21\""},
+        {"START without a number", {}, "\n\nSTART\n", "line 3: START needs a board side"},
+        {"START later", {}, "7,7\nSTART 15\n", "line 2: START must be the first line"},
+        {"START disagrees with --size", {"--size", "19"}, "START 15\n", "line 1: START 15 disagrees with --size 19"},
+        {"control bytes are shown escaped", {}, std::string("7,7\n\x01\xff\n", 7), "line 2: expected a move x,y: \"\\x01\\xff\""},
+        {"unknown option", {"--depth", "4"}, "", "unknown option \"--depth\""},
+        {"--size without a value", {"--size"}, "", "--size needs a board side"},
+        {"--size out of range", {"--size", "0"}, "", "--size needs a board side from 1 to 20, not \"0\""},
+        {"--size not a number", {"--size=abc"}, "", "not \"abc\""},
+        {"two files", {"a", "b"}, "", "only one input file"},
+        {"missing file", {"/nonexistent/position.txt"}, "", "cannot read /nonexistent/position.txt: No such file"},
+        {"a directory", {"/"}, "", "cannot read /: Is a directory"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = runTool(c.args, c.input);
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.err.rfind("ostrel-analyse: ", 0), 0u) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.name << ": " << run.err;
+        ASSERT_FALSE(run.err.empty()) << c.name;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name << ": not one line: " << run.err;
+    }
+}
+
+}  // namespace

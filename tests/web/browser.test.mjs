@@ -1,0 +1,532 @@
+// The page in a real headless Chromium: whole games clicked out cell by
+// cell with every engine reply checked against the native engine, the
+// study panel against ostrel-analyse, undo, new game, board sizes, records,
+// links, the keyboard and a phone-sized screen. Also measures the engine in
+// the browser and the bytes the page loads (reported, not asserted).
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {
+  webDir, startServer, launchBrowser, startNativeEngine, nativeBoardReply, runAnalyser, parseReport,
+} from './harness.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// ---------------------------------------------------------------------------
+// Driving the page
+
+async function openPage(hash = '', options = {}) {
+  const page = await browser.context.newPage();
+  if (options.viewport) await page.setViewportSize(options.viewport);
+  if (options.colorScheme) await page.emulateMedia({ colorScheme: options.colorScheme });
+  const errors = [];
+  const foreign = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  page.on('request', (r) => {
+    const url = r.url();
+    if (!url.startsWith(server.origin + '/') && !url.startsWith('blob:') && !url.startsWith('data:')) foreign.push(url);
+  });
+  await page.goto(`${server.origin}/${hash}`);
+  await page.waitForSelector('body[data-engine="ready"]');
+  await settled(page);
+  return { page, errors, foreign };
+}
+
+// Waits until the engine has answered and the panel's analysis is in.
+async function settled(page) {
+  await page.waitForFunction(() => {
+    const { state, analysis } = document.body.dataset;
+    return state !== 'thinking' && state !== 'loading' && analysis !== 'pending';
+  });
+}
+
+async function stones(page) {
+  return page.$$eval('#board [data-stone]', (els) => els.map((e) => e.dataset.stone.split(',').map(Number)));
+}
+
+async function status(page) {
+  return page.evaluate(() => ({ state: document.body.dataset.state, text: document.getElementById('status').textContent }));
+}
+
+async function lastSent(page) {
+  return page.evaluate(() => window.ostrelPage.log[window.ostrelPage.log.length - 1].sent);
+}
+
+async function clickCell(page, x, y) {
+  await page.click(`#board [data-x="${x}"][data-y="${y}"]`);
+  await settled(page);
+}
+
+async function newGame(page, size, colour) {
+  await page.selectOption('#size', String(size));
+  await page.selectOption('#colour', colour);
+  await page.click('#new');
+  await settled(page);
+}
+
+// The person's moves come from the native engine playing the person's
+// side, so the games are real ones that go on for a while: either one
+// process following the game by BEGIN and TURN, or, for other games, a
+// fresh process asked by BOARD on the whole position (a deeper search).
+async function personBrain(size, style) {
+  if (style === 'board') {
+    return {
+      async move(_engineMove, played) {
+        const reply = await nativeBoardReply(size, played, played.length % 2 === 0);
+        assert.match(reply, /^\d+,\d+$/, `the person's engine answered ${reply}`);
+        return reply.split(',').map(Number);
+      },
+      close() {},
+    };
+  }
+  const engine = startNativeEngine();
+  await engine.greeting;
+  assert.deepEqual(await engine.send([`START ${size}`]), ['OK']);
+  return {
+    async move(engineMove) {
+      const [reply] = await engine.send([engineMove ? `TURN ${engineMove.join(',')}` : 'BEGIN']);
+      assert.match(reply, /^\d+,\d+$/, `the person's engine answered ${reply}`);
+      return reply.split(',').map(Number);
+    },
+    close: () => engine.close(),
+  };
+}
+
+// The native engine, sent the commands a manager would send for the same
+// game.
+async function nativeMirror() {
+  const engine = startNativeEngine();
+  await engine.greeting;
+  return {
+    async start(size) {
+      assert.deepEqual(await engine.send([`START ${size}`]), ['OK']);
+    },
+    async begin() {
+      return (await engine.send(['BEGIN']))[0];
+    },
+    async turn(x, y) {
+      return (await engine.send([`TURN ${x},${y}`]))[0];
+    },
+    async board(size, moves, engineIsBlack) {
+      await this.start(size);
+      const lines = ['BOARD'];
+      moves.forEach(([x, y], i) => lines.push(`${x},${y},${(i % 2 === 0) === engineIsBlack ? 1 : 2}`));
+      lines.push('DONE');
+      return (await engine.send(lines))[0];
+    },
+    close: () => engine.close(),
+  };
+}
+
+// The panel against ostrel-analyse on the position before the engine's
+// last move, with the command's settings.
+async function checkPanel(page, size, movesBefore, command) {
+  const panel = await page.evaluate(() => {
+    const field = (name) => document.querySelector(`#panel-body [data-field="${name}"]`)?.textContent ?? null;
+    return {
+      command: field('command'),
+      move: field('move'),
+      score: field('score'),
+      reason: field('reason'),
+      played: field('played'),
+      candidates: [...document.querySelectorAll('#panel-body table.candidates tbody tr')].map((tr) =>
+        [...tr.querySelectorAll('td')].map((td) => td.textContent)),
+      line: [...document.querySelectorAll('#panel-body ol.line li')].map((li) => li.textContent).join(' '),
+    };
+  });
+  const report = parseReport(runAnalyser(size, movesBefore, command), size);
+  const label = `${command} after ${JSON.stringify(movesBefore)}`;
+  assert.match(panel.command, new RegExp(`^${command}:`), label);
+  assert.equal(panel.move, report.move, label);
+  assert.equal(panel.played, null, label);  // shown only when the move differs
+  assert.equal(parseInt(panel.score, 10), report.score, label);
+  assert.equal(panel.reason, report.reasonText, label);
+  assert.deepEqual(
+    panel.candidates.map(([, cell, point, value]) => ({
+      cell: cell.split(',').map(Number), pointScore: Number(point), value: parseInt(value, 10),
+    })),
+    report.candidates,
+    label,
+  );
+  assert.equal(panel.line, report.line, label);
+  return report;
+}
+
+// Plays a whole game by clicking: every engine move must be the native
+// engine's reply, sent as the manager would send it, and the panel must
+// agree with ostrel-analyse.
+async function playWholeGame(size, colour, style = 'turn') {
+  const { page, errors, foreign } = await openPage();
+  await newGame(page, size, colour);
+  const native = await nativeMirror();
+  await native.start(size);
+  const brain = await personBrain(size, style);
+  const played = [];
+  if (colour === 'white') {
+    const reply = await native.begin();
+    assert.deepEqual(await lastSent(page), [`START ${size}`, 'BEGIN']);
+    assert.deepEqual(await stones(page), [reply.split(',').map(Number)]);
+    played.push(reply.split(',').map(Number));
+    assert.match(await page.textContent('#panel-body'), /without searching/);
+  }
+  let engineMoves = 0;
+  for (let turn = 0; turn < size * size; turn++) {
+    if ((await status(page)).state === 'over') break;
+    const [x, y] = await brain.move(played.at(-1), played);
+    await clickCell(page, x, y);
+    played.push([x, y]);
+    const now = await stones(page);
+    if ((await status(page)).state === 'over' && now.length === played.length) break;
+    const reply = await native.turn(x, y);
+    const expectedSent = played.length === 1 ? [`START ${size}`, `TURN ${x},${y}`] : [`TURN ${x},${y}`];
+    assert.deepEqual(await lastSent(page), expectedSent);
+    assert.equal(now.length, played.length + 1, `the engine answered move ${played.length}`);
+    assert.equal(now[now.length - 1].join(','), reply, `engine reply to ${x},${y}`);
+    await checkPanel(page, size, played, 'TURN');
+    played.push(reply.split(',').map(Number));
+    engineMoves++;
+  }
+  native.close();
+  brain.close();
+  await page.check('#numbers');
+  await page.screenshot({ path: path.join(webDir, `screenshot-game-${size}-${colour}.png`) });
+  const end = await status(page);
+  assert.equal(end.state, 'over', 'the game ended');
+  assert.equal((await stones(page)).length, played.length);
+  if (/Draw/.test(end.text)) {
+    assert.equal(played.length, size * size);
+    assert.equal(await page.locator('#board .five-line').count(), 0);
+  } else {
+    assert.match(end.text, /Five in a row/);
+    // The five is drawn across the winning stones.
+    assert.equal(await page.locator('#board .five-line').count(), 1);
+    assert.ok((await page.locator('#board .stone.in-five').count()) >= 5);
+  }
+  // Nothing more can be played.
+  const empty = await page.$$eval('#board [data-x]', (els) => els.length);
+  if (played.length < empty) {
+    const taken = new Set(played.map((m) => m.join(',')));
+    const free = [...Array(size * size).keys()].map((i) => [i % size, Math.floor(i / size)]).find((c) => !taken.has(c.join(',')));
+    await page.click(`#board [data-x="${free[0]}"][data-y="${free[1]}"]`);
+    assert.equal((await stones(page)).length, played.length);
+  }
+  assert.deepEqual(errors, []);
+  assert.deepEqual(foreign, []);
+  await page.close();
+  return { played, engineMoves, end: end.text };
+}
+
+// ---------------------------------------------------------------------------
+
+describe('the page in Chromium', () => {
+  const games = [[15, 'black', 'turn'], [20, 'white', 'turn'], [15, 'white', 'board'], [20, 'black', 'board']];
+  for (const [size, colour, style] of games) {
+    it(`plays a whole game on ${size}x${size} as ${colour}, every reply the native one`, async (t) => {
+      const { played, engineMoves, end } = await playWholeGame(size, colour, style);
+      assert.ok(engineMoves >= 8, `${played.length} moves`);
+      t.diagnostic(`${played.length} moves, ${engineMoves} engine replies checked; ${end}`);
+    });
+  }
+
+  it('plays 5x5 games to a full-board draw, the last stone the person\'s or the engine\'s', async (t) => {
+    for (const colour of ['black', 'white']) {
+      const { played, end } = await playWholeGame(5, colour);
+      assert.match(end, /Draw: the board is full/);
+      t.diagnostic(`as ${colour}: ${played.length} moves; ${end}`);
+    }
+  });
+
+  it('undo takes back the last pair; the engine then gets the position by BOARD', async () => {
+    const { page, errors } = await openPage('#size=15&you=black&moves=');
+    const native = await nativeMirror();
+    await native.start(15);
+    const played = [];
+    for (const [x, y] of [[7, 7], [6, 6], [8, 5]]) {
+      await clickCell(page, x, y);
+      played.push([x, y], (await stones(page)).at(-1));
+      assert.equal((await native.turn(x, y)), played.at(-1).join(','));
+    }
+    await page.click('#undo');
+    await settled(page);
+    played.splice(-2);
+    assert.deepEqual(await stones(page), played);
+    assert.match(await page.evaluate(() => location.hash), new RegExp(`moves=${played.map((m) => m.join(',')).join(';')}$`));
+    // The panel shows the decision of the engine's last move still on the
+    // board, not one taken back.
+    const before = played.slice(0, -1);
+    await checkPanel(page, 15, before, 'TURN');
+
+    await clickCell(page, 9, 9);
+    played.push([9, 9]);
+    const reply = await native.board(15, played, false);
+    const sent = await lastSent(page);
+    assert.deepEqual(sent.slice(0, 2), ['START 15', 'BOARD']);
+    assert.equal(sent.at(-1), 'DONE');
+    assert.equal((await stones(page)).at(-1).join(','), reply);
+    await checkPanel(page, 15, played, 'BOARD');
+    native.close();
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('new game clears the board; a size change redraws it', async () => {
+    const { page } = await openPage('#size=15&you=black&moves=7,7;8,8;7,8;7,6');
+    assert.equal(await page.locator('#board [data-x]').count(), 225);
+    await newGame(page, 15, 'black');
+    assert.deepEqual(await stones(page), []);
+    assert.equal((await status(page)).state, 'your-turn');
+    assert.match(await page.evaluate(() => location.hash), /size=15&you=black&moves=$/);
+    assert.match(await page.textContent('#panel-body'), /No engine move yet/);
+
+    // Choosing a size starts a game on it at once.
+    await page.selectOption('#size', '9');
+    await settled(page);
+    assert.equal(await page.locator('#board [data-x]').count(), 81);
+    assert.match(await page.evaluate(() => location.hash), /size=9&you=black&moves=$/);
+    const native = await nativeMirror();
+    await native.start(9);
+    await clickCell(page, 4, 4);
+    assert.deepEqual(await lastSent(page), ['START 9', 'TURN 4,4']);
+    assert.equal((await stones(page)).at(-1).join(','), await native.turn(4, 4));
+    native.close();
+    await page.close();
+  });
+
+  it('a malformed or illegal record is refused and the game is untouched', async () => {
+    const { page } = await openPage('#size=15&you=black&moves=7,7;8,8');
+    const before = await stones(page);
+    const hash = await page.evaluate(() => location.hash);
+    await page.click('.records summary');
+    const bad = [
+      ['Piskvorky 15x15, 11:11, 0\r\n8,8,0\r\n8,8,0\r\n', /line 3: move 2 .*taken/],
+      ['Piskvorky 15x15, 11:11, 0\r\n8,8,0\r\n99,1,0\r\n', /line 3: move 2 .*off the 15x15 board/],
+      ['Piskvorky 30x30, 11:11, 0\r\n', /board size 30/],
+      ['7,7\nhello\n', /line 2: "hello" is not a move/],
+    ];
+    for (const [text, message] of bad) {
+      await page.fill('#record', text);
+      await page.click('#import');
+      const shown = await page.textContent('#record-message');
+      assert.match(shown, /^Not imported: /);
+      assert.match(shown, message);
+      assert.match(shown, /unchanged/);
+      assert.deepEqual(await stones(page), before);
+      assert.equal(await page.evaluate(() => location.hash), hash);
+    }
+    // The same through the file chooser.
+    await page.setInputFiles('#import-file', {
+      name: 'broken.psq', mimeType: 'text/plain', buffer: Buffer.from('Piskvorky 15x15, 11:11, 0\r\n8,8,0\r\n0,3,0\r\n'),
+    });
+    await page.waitForFunction(() => /line 3/.test(document.getElementById('record-message').textContent));
+    assert.match(await page.textContent('#record-message'), /^Not imported: line 3: move 2 \(-1,2\) is off the 15x15 board/);
+    assert.deepEqual(await stones(page), before);
+    await page.close();
+  });
+
+  it('a .psq record exports and imports; the engine moves on it by BOARD', async () => {
+    const { page } = await openPage('#size=15&you=black&moves=7,7;8,8;7,8;7,6');
+    await page.click('.records summary');
+    const expectedPsq = 'Piskvorky 15x15, 11:11, 0\r\n8,8,0\r\n9,9,0\r\n8,9,0\r\n8,7,0\r\n';
+    // The saved file keeps the CR LF line ends; a text box shows LF.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-psq')]);
+    assert.equal(download.suggestedFilename(), 'ostrel-15x15.psq');
+    assert.equal(fs.readFileSync(await download.path(), 'latin1'), expectedPsq);
+    await page.click('#export-psq');
+    assert.equal(await page.inputValue('#record'), expectedPsq.replace(/\r\n/g, '\n'));
+    // A record of another game, black to move (the engine plays white):
+    // the person is to move, so the engine waits.
+    const record = 'Piskvorky 15x15, 11:11, 0\r\n5,5,10\r\n6,6,20\r\n5,6,30\r\n6,5,40\r\nplayer1\r\nplayer2\r\n0\r\n';
+    await page.fill('#record', record);
+    await page.click('#import');
+    await settled(page);
+    assert.match(await page.textContent('#record-message'), /Imported 4 moves on 15x15/);
+    assert.deepEqual(await stones(page), [[4, 4], [5, 5], [4, 5], [5, 4]]);
+    assert.equal((await status(page)).state, 'your-turn');
+    // The same record with one more move: now the engine is to move.
+    await page.fill('#record', record.replace('6,5,40\r\n', '6,5,40\r\n7,7,50\r\n'));
+    await page.click('#import');
+    await settled(page);
+    const moves = [[4, 4], [5, 5], [4, 5], [5, 4], [6, 6]];
+    const native = await nativeMirror();
+    const reply = await native.board(15, moves, false);
+    native.close();
+    assert.deepEqual((await lastSent(page)).slice(0, 2), ['START 15', 'BOARD']);
+    assert.equal((await stones(page)).at(-1).join(','), reply);
+    await checkPanel(page, 15, moves, 'BOARD');
+    // The move list reads back the same.
+    await page.click('#export-list');
+    assert.equal(await page.inputValue('#record'), ['START 15', ...moves.map((m) => m.join(',')), reply].join('\n') + '\n');
+    await page.close();
+  });
+
+  it('a link restores the position, and the engine moves when it is its turn', async () => {
+    const moves = [[9, 9], [10, 10], [9, 10], [10, 9], [9, 11]];
+    const hash = `#size=20&you=black&moves=${moves.map((m) => m.join(',')).join(';')}`;
+    const { page } = await openPage(hash);
+    assert.equal(await page.locator('#board [data-x]').count(), 400);
+    const shown = await stones(page);
+    assert.deepEqual(shown.slice(0, moves.length), moves);
+    // The person is black and black just moved: the engine answered by BOARD.
+    const native = await nativeMirror();
+    const reply = await native.board(20, moves, false);
+    native.close();
+    assert.equal(shown.at(-1).join(','), reply);
+    assert.equal(shown.length, moves.length + 1);
+    // The address now holds the answer too; a new tab with it shows the same
+    // stones and waits for the person.
+    const link = await page.evaluate(() => location.hash);
+    const second = await openPage(link);
+    assert.deepEqual(await stones(second.page), shown);
+    assert.equal((await status(second.page)).state, 'your-turn');
+    assert.equal(await second.page.evaluate(() => window.ostrelPage.log.length), 0);
+    assert.equal(await second.page.inputValue('#colour'), 'black');
+    // A broken link says so and starts a fresh game.
+    const broken = await openPage('#size=15&you=black&moves=7,7;7,7');
+    assert.match(await broken.page.textContent('#record-message'), /link could not be opened.*taken/);
+    assert.deepEqual(await stones(broken.page), []);
+    await Promise.all([page.close(), second.page.close(), broken.page.close()]);
+  });
+
+  it('analyses the position on the board for the side to move on request', async () => {
+    const moves = [[7, 7], [8, 8], [7, 8], [7, 6]];
+    const { page } = await openPage(`#size=15&you=black&moves=${moves.map((m) => m.join(',')).join(';')}`);
+    await page.click('#analyse');
+    await settled(page);
+    assert.match(await page.textContent('#panel-body .who'), /Analysis of the position, black to move/);
+    await checkPanel(page, 15, moves, 'BOARD');
+    // Playing on drops it for the engine's next decision.
+    await clickCell(page, 6, 6);
+    assert.match(await page.textContent('#panel-body .who'), /Move 6: Ostrel \(white\)/);
+    await page.close();
+  });
+
+  it('plays from the keyboard: arrow keys move the cursor, Enter plays', async () => {
+    const { page } = await openPage('#size=15&you=black&moves=');
+    await page.focus('#board');
+    await page.keyboard.press('ArrowUp');      // the first arrow shows the cursor at the centre
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await settled(page);
+    assert.deepEqual((await stones(page))[0], [9, 8]);
+    assert.equal((await stones(page)).length, 2);
+    await page.close();
+  });
+
+  it('hovering a candidate marks its cell; the heat map shows the point scores', async () => {
+    const moves = [[7, 7], [8, 8], [7, 8], [7, 6], [8, 7]];
+    const { page } = await openPage(`#size=15&you=black&moves=${moves.map((m) => m.join(',')).join(';')}`);
+    const shown = await stones(page);
+    await page.check('#heat');
+    await page.hover('#panel-body table.candidates tbody tr:nth-child(2)');
+    const cell = await page.getAttribute('#panel-body table.candidates tbody tr:nth-child(2)', 'data-cell');
+    const [mx, my] = cell.split(',').map(Number);
+    const mark = await page.$eval('#board .mark', (el) => [Number(el.getAttribute('x')), Number(el.getAttribute('y'))]);
+    const hit = await page.$eval(`#board [data-x="${mx}"][data-y="${my}"]`, (el) => [Number(el.getAttribute('x')), Number(el.getAttribute('y'))]);
+    assert.deepEqual(mark, [hit[0] + 2, hit[1] + 2]);
+    // Every coloured cell carries the analyser's point score for it, and
+    // every empty cell with a positive score is coloured.
+    const report = parseReport(runAnalyser(15, moves, 'BOARD'), 15);
+    const heat = await page.$$eval('#board .heat rect', (els) => els.map((el) => ({
+      x: Number(el.getAttribute('x')), y: Number(el.getAttribute('y')), score: Number(el.dataset.heat),
+    })));
+    const taken = new Set(shown.map((m) => m.join(',')));
+    let expected = 0;
+    for (let x = 0; x < 15; x++) {
+      for (let y = 0; y < 15; y++) if (!taken.has(`${x},${y}`) && report.grid[x][y] > 0) expected++;
+    }
+    assert.equal(heat.length, expected);
+    for (const h of heat) {
+      const x = Math.round((h.x - 1 - 22) / 32);
+      const y = Math.round((h.y - 1 - 22) / 32);
+      assert.equal(h.score, report.grid[x][y], `${x},${y}`);
+    }
+    // The expected line beyond the move played, as numbered ghost stones.
+    // The first move of the line is the stone just played.
+    const ghosts = await page.$$eval('#board [data-line]', (els) => els.map((el) => `${el.dataset.line}:${el.dataset.lineCell}`));
+    const lineCells = report.line.split(' ');
+    assert.equal(lineCells[0], shown.at(-1).join(','));
+    assert.deepEqual(ghosts, lineCells.slice(1).map((c, i) => `${i + 2}:${c}`));
+    assert.ok(ghosts.length >= 1);
+    await page.mouse.move(5, 5);
+    await page.screenshot({ path: path.join(webDir, 'screenshot-heatmap.png') });
+    await page.close();
+  });
+
+  it('fits a phone-sized screen and follows the dark colour setting', async () => {
+    const { page } = await openPage('#size=20&you=black&moves=9,9;10,10;9,10', {
+      viewport: { width: 390, height: 844 },
+      colorScheme: 'dark',
+    });
+    const sizes = await page.evaluate(() => ({
+      scroll: document.documentElement.scrollWidth,
+      inner: window.innerWidth,
+      board: document.getElementById('board').getBoundingClientRect().width,
+      background: getComputedStyle(document.body).backgroundColor,
+    }));
+    assert.ok(sizes.scroll <= sizes.inner, `no sideways scrolling: ${sizes.scroll} > ${sizes.inner}`);
+    assert.ok(sizes.board >= 340, `the board uses the width: ${sizes.board}`);
+    assert.equal(sizes.background, 'rgb(23, 24, 27)');
+    // A tap plays as a click does.
+    const box = await page.locator('#board [data-x="3"][data-y="3"]').boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await settled(page);
+    assert.deepEqual((await stones(page))[4], [3, 3]);
+    await page.screenshot({ path: path.join(webDir, 'screenshot-phone-dark.png'), fullPage: true });
+    await page.close();
+  });
+
+  it('measures the engine in the browser and the bytes the page loads', async (t) => {
+    const first = server.requests.length;
+    const { page } = await openPage('#size=20&you=black&moves=');
+    const loaded = server.requests.slice(first);
+    const bytes = loaded.reduce((sum, r) => sum + r.bytes, 0);
+    assert.ok(loaded.every((r) => r.status === 200), JSON.stringify(loaded));
+    const readyAt = await page.evaluate(() => window.ostrelPage.readyAt);
+    const timing = await page.evaluate(async () => {
+      const worker = new Worker('worker.js');
+      const ask = (message) => new Promise((resolve) => {
+        worker.onmessage = (e) => (e.data.type === 'ready' ? null : resolve(e.data));
+        worker.postMessage(message);
+      });
+      await new Promise((resolve) => {
+        worker.onmessage = (e) => e.data.type === 'ready' && resolve();
+      });
+      const started = performance.now();
+      const board = await ask({ id: 1, type: 'protocol', text: 'START 20\nBOARD\nDONE\n' });
+      const boardWall = performance.now() - started;
+      const analysis = await ask({ id: 2, type: 'analyse', size: 20, cells: '0'.repeat(400), depth: 8, width: 10 });
+      worker.terminate();
+      return { reply: board.lines, boardMs: board.ms, boardWall, analysisMs: analysis.ms, analysisOwnMs: analysis.analysis.milliseconds, move: analysis.analysis.move };
+    });
+    // The native engine on the same command, for scale on a busy machine.
+    const native = await nativeMirror();
+    const nativeStarted = performance.now();
+    const reply = await native.board(20, [], true);
+    const nativeMs = performance.now() - nativeStarted;
+    native.close();
+    assert.deepEqual(timing.reply, ['OK', reply]);
+    assert.equal(timing.move.join(','), reply);
+    t.diagnostic(`engine ready ${readyAt.toFixed(0)} ms after the page started loading`);
+    t.diagnostic(`page load: ${loaded.length} files, ${bytes} bytes (${loaded.map((r) => `${r.path} ${r.bytes}`).join(', ')})`);
+    t.diagnostic(`BOARD on the empty 20x20 in the browser: ${timing.boardMs.toFixed(1)} ms in the worker, ${timing.boardWall.toFixed(1)} ms round trip; native ${nativeMs.toFixed(1)} ms`);
+    t.diagnostic(`analysis of the empty 20x20 at BOARD settings: ${timing.analysisMs.toFixed(1)} ms in the worker (${timing.analysisOwnMs.toFixed(1)} ms by its own clock)`);
+    await page.close();
+  });
+});

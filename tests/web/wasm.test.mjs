@@ -1,0 +1,164 @@
+// The WebAssembly engine under node: the same moves as the native build
+// (the bench signature), the same protocol replies line for line, and the
+// same analysis as ostrel-analyse.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { spawnSync } from 'node:child_process';
+import { repoRoot, webDir, nativeDir, runAnalyser, parseReport } from './harness.mjs';
+
+const wasmDir = path.join(webDir, '_wasm');
+const nativeEngine = path.join(nativeDir, 'pbrain-ostrel');
+
+async function loadEngine() {
+  const require = createRequire(import.meta.url);
+  const create = require(path.join(wasmDir, 'ostrel-engine.js'));
+  const module = await create({ wasmBinary: fs.readFileSync(path.join(wasmDir, 'ostrel-engine.wasm')) });
+  return {
+    reset: module.cwrap('ostrelReset', 'string', []),
+    protocol: module.cwrap('ostrelProtocol', 'string', ['string']),
+    analyse: (size, cells, depth, width) =>
+      JSON.parse(module.cwrap('ostrelAnalyse', 'string', ['number', 'string', 'number', 'number'])(size, cells, depth, width)),
+  };
+}
+
+function nativeTranscript(input) {
+  const result = spawnSync(nativeEngine, [], { input, encoding: 'utf8' });
+  assert.equal(result.status, 0);
+  return result.stdout;
+}
+
+// A session fed to the engine in pieces, each piece what the page posts at
+// once: a command line, or a BOARD block up to DONE.
+function wasmTranscript(engine, pieces) {
+  let out = engine.reset();
+  for (const piece of pieces) out += engine.protocol(piece);
+  return out;
+}
+
+test('the wasm bench gives the native signature', () => {
+  const bench = spawnSync(
+    process.execPath,
+    ['--no-experimental-fetch', path.join(wasmDir, 'ostrel-bench.js'),
+      '--literal', 'none', '--signature-file', 'bench/expected_signature.txt'],
+    { cwd: repoRoot, encoding: 'utf8' },
+  );
+  assert.equal(bench.status, 0, bench.stdout + bench.stderr);
+  assert.match(bench.stdout, /signature OK/);
+});
+
+// Sessions of every command kind, bad input included.
+const sessions = [
+  ['START 15\n', 'BEGIN\n', 'TURN 8,8\n', 'TURN 6,6\n', 'ABOUT\n', 'INFO timeout_turn 5000\n', 'TURN 99,1\n', 'TURN x\n'],
+  ['START 20\n', 'BOARD\n9,9,1\n10,10,2\n10,9,2\nDONE\n', 'TAKEBACK 10,9\n', 'TAKEBACK 0,0\n', 'TURN 11,11\n'],
+  ['START 0\n', 'START 21\n', 'START\n', 'start 7\n', 'BOARD\nDONE\n', 'RESTART\n', 'BEGIN\n', 'HELLO there\n', 'PLAY 1,1\n'],
+  ['BEGIN\n', 'TURN 0,0\n', 'END\n', 'TURN 1,1\n'],
+  ['START 5\n', 'BOARD\n0,0,1\n1,0,1\n2,0,1\n3,0,1\n0,1,2\n1,1,2\n2,1,2\n3,1,2\nDONE\n', 'TURN 1,1\n'],
+  ['START 20\r\n', 'BOARD\r\n9,9,2\r\nDONE\r\n', 'TURN 10,8\r\n'],
+];
+
+test('protocol replies equal the native engine\'s, session by session', async () => {
+  const engine = await loadEngine();
+  for (const pieces of sessions) {
+    assert.equal(wasmTranscript(engine, pieces), nativeTranscript(pieces.join('')), JSON.stringify(pieces));
+  }
+  // The whole session in one piece answers the same.
+  for (const pieces of sessions) {
+    assert.equal(engine.reset() + engine.protocol(pieces.join('')), nativeTranscript(pieces.join('')));
+  }
+});
+
+// A deterministic stream of person moves near the stones already played.
+function* personMoves(size, seed) {
+  let s = seed;
+  for (;;) {
+    s = (s * 1103515245 + 12345) % 2147483648;
+    yield s;
+  }
+}
+
+test('whole games by TURN, with analyses in between, answer as the native engine', async () => {
+  const engine = await loadEngine();
+  for (const [size, seed] of [[15, 7], [20, 11], [9, 3]]) {
+    engine.reset();
+    const board = new Map();
+    const pieces = [`START ${size}\n`];
+    let reply = engine.protocol(pieces[0]);
+    const random = personMoves(size, seed);
+    let last = [Math.floor(size / 2), Math.floor(size / 2)];
+    for (let turn = 0; turn < 30; turn++) {
+      // The person plays next to the engine's last stone when it can.
+      let move = null;
+      for (let tries = 0; tries < 50 && !move; tries++) {
+        const r = random.next().value;
+        const x = Math.min(size - 1, Math.max(0, last[0] + (r % 3) - 1));
+        const y = Math.min(size - 1, Math.max(0, last[1] + (Math.floor(r / 3) % 3) - 1));
+        if (!board.has(`${x},${y}`)) move = [x, y];
+      }
+      if (!move) break;
+      board.set(`${move[0]},${move[1]}`, 2);
+      const piece = `TURN ${move[0]},${move[1]}\n`;
+      pieces.push(piece);
+      // An analysis of some other position first: it must leave the
+      // session as it was.
+      engine.analyse(size, '0'.repeat(size * size), 2, 3);
+      reply = engine.protocol(piece).trim();
+      const m = /^(\d+),(\d+)$/.exec(reply);
+      if (!m) break;
+      board.set(reply, 1);
+      last = [Number(m[1]), Number(m[2])];
+    }
+    const expected = nativeTranscript(pieces.join(''));
+    const wasmReplies = [engine.reset()];
+    for (const piece of pieces) wasmReplies.push(engine.protocol(piece));
+    assert.equal(wasmReplies.join(''), expected, `size ${size}`);
+    assert.ok(pieces.length > 6, `size ${size}: the game went on for a while`);
+  }
+});
+
+const positions = [
+  [15, [], 'TURN'],
+  [15, [[7, 7], [8, 8], [7, 8]], 'TURN'],
+  [20, [[9, 9], [10, 10], [9, 10], [10, 9], [9, 11]], 'BOARD'],
+  [15, [[7, 7], [0, 0], [7, 8], [0, 1], [7, 9], [0, 2], [7, 10]], 'TURN'],
+  [10, [[1, 1], [5, 5], [2, 2], [5, 6], [3, 3], [5, 7]], 'BOARD'],
+  [15, [[7, 7], [7, 8], [8, 7], [8, 8], [9, 7], [0, 0], [10, 7], [0, 14]], 'TURN'],
+  [15, [[7, 7], [7, 8], [8, 7], [8, 8], [9, 7], [9, 8]], 'TURN'],
+];
+
+test('the analysis equals ostrel-analyse on the same position', async () => {
+  const engine = await loadEngine();
+  const settings = { TURN: [6, 8], BOARD: [8, 10] };
+  for (const [size, moves, command] of positions) {
+    const toMove = moves.length % 2;
+    const cells = new Array(size * size).fill('0');
+    moves.forEach(([x, y], i) => {
+      cells[y * size + x] = i % 2 === toMove ? '1' : '2';
+    });
+    const a = engine.analyse(size, cells.join(''), ...settings[command]);
+    const report = parseReport(runAnalyser(size, moves, command));
+    const label = JSON.stringify(moves);
+    assert.equal(`${a.move[0]},${a.move[1]}`, report.move, label);
+    assert.equal(a.score, report.score, label);
+    assert.deepEqual(a.candidates, report.candidates, label);
+    assert.equal(a.line.map((c) => c.join(',')).join(' '), report.line, label);
+    assert.equal(a.lineEndsForced === 1, report.lineEndsForced, label);
+    assert.equal(a.reason, report.reason, label);
+    assert.deepEqual(a.reasonCells.map((c) => c.join(',')), report.reasonCells, label);
+    for (let x = 0; x < size; x++) {
+      for (let y = 0; y < size; y++) {
+        if (report.grid[x][y] !== null) assert.equal(a.pointScore[x][y], report.grid[x][y], `${label} ${x},${y}`);
+      }
+    }
+    assert.ok(report.candidates.length > 0, label);
+  }
+});
+
+test('bad analysis input is refused, not guessed at', async () => {
+  const engine = await loadEngine();
+  assert.deepEqual(engine.analyse(5, '0'.repeat(24), 6, 8), { error: 'bad position' });
+  assert.deepEqual(engine.analyse(5, '0'.repeat(24) + '3', 6, 8), { error: 'bad position' });
+  assert.deepEqual(engine.analyse(5, '0'.repeat(25), 7, 8), { error: 'bad settings' });
+});

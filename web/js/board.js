@@ -1,0 +1,219 @@
+// The board view: draws a position as SVG and turns clicks, taps and keys
+// into cell choices. It holds no game state; render() gets everything it
+// shows.
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+const CELL = 32;      // one cell's side in SVG units
+const MARGIN = 22;    // room for the coordinate labels
+const PAD = 6;        // space right of and below the grid
+
+function cellX(x) {
+  return MARGIN + x * CELL;
+}
+
+function cellY(y) {
+  return MARGIN + y * CELL;
+}
+
+function centre(v) {
+  return MARGIN + v * CELL + CELL / 2;
+}
+
+// A heat colour for a share v from 0 to 1 of the score range: faint yellow
+// for the low scores, strong red for the best cells, so the board stays
+// readable under it.
+function heatFill(v) {
+  return `hsl(${Math.round(55 - 55 * v)}, 95%, 50%)`;
+}
+
+function heatOpacity(v) {
+  return (0.06 + 0.72 * v ** 1.5).toFixed(2);
+}
+
+function stoneClass(colour) {
+  return colour === 1 ? 'stone black' : 'stone white';
+}
+
+// view: {size, stones: [{x, y, colour, number}], last, five, heat (grid
+// [x][y] or null), line: [{x, y, colour, number}], mark, cursor,
+// showNumbers}.
+function draw(view) {
+  const { size } = view;
+  const extent = MARGIN + size * CELL;
+  const parts = [];
+  parts.push(`<rect class="board-bg" x="0" y="0" width="${extent + PAD}" height="${extent + PAD}" rx="6"/>`);
+
+  const taken = new Set(view.stones.map((s) => s.y * size + s.x));
+  const hints = new Map();
+  if (view.heat) {
+    // Point scores span orders of magnitude: colour by the logarithm
+    // between the lowest and highest positive score on the empty cells.
+    let best = 0;
+    let least = Infinity;
+    for (let x = 0; x < size; x++) {
+      for (let y = 0; y < size; y++) {
+        const score = view.heat[x][y];
+        if (taken.has(y * size + x) || score <= 0) continue;
+        best = Math.max(best, score);
+        least = Math.min(least, score);
+      }
+    }
+    const span = best > least ? Math.log(best) - Math.log(least) : 1;
+    parts.push('<g class="heat">');
+    for (let x = 0; x < size; x++) {
+      for (let y = 0; y < size; y++) {
+        const score = view.heat[x][y];
+        if (taken.has(y * size + x)) continue;
+        hints.set(y * size + x, score);
+        if (score <= 0 || best <= 0) continue;
+        const v = best > least ? (Math.log(score) - Math.log(least)) / span : 1;
+        parts.push(
+          `<rect x="${cellX(x) + 1}" y="${cellY(y) + 1}" width="${CELL - 2}" height="${CELL - 2}" ` +
+            `fill="${heatFill(v)}" fill-opacity="${heatOpacity(v)}" data-heat="${score}"/>`,
+        );
+      }
+    }
+    parts.push('</g>');
+  }
+
+  parts.push('<g class="grid">');
+  for (let i = 0; i <= size; i++) {
+    parts.push(`<line x1="${cellX(0)}" y1="${cellY(i)}" x2="${cellX(size)}" y2="${cellY(i)}"/>`);
+    parts.push(`<line x1="${cellX(i)}" y1="${cellY(0)}" x2="${cellX(i)}" y2="${cellY(size)}"/>`);
+  }
+  parts.push('</g><g class="labels">');
+  for (let i = 0; i < size; i++) {
+    parts.push(`<text x="${centre(i)}" y="${MARGIN - 7}">${i}</text>`);
+    parts.push(`<text x="${MARGIN - 11}" y="${centre(i) + 4}">${i}</text>`);
+  }
+  parts.push('</g>');
+
+  const fiveCells = new Set((view.five || []).map((c) => c.y * size + c.x));
+  parts.push('<g class="stones">');
+  for (const s of view.stones) {
+    const inFive = fiveCells.has(s.y * size + s.x) ? ' in-five' : '';
+    parts.push(
+      `<circle class="${stoneClass(s.colour)}${inFive}" cx="${centre(s.x)}" cy="${centre(s.y)}" r="${CELL * 0.42}" ` +
+        `data-stone="${s.x},${s.y}"/>`,
+    );
+  }
+  // Over the stones and under their numbers, so a full board still shows
+  // where the five is.
+  if (view.five) {
+    const a = view.five[0];
+    const b = view.five[view.five.length - 1];
+    parts.push(
+      `<line class="five-line" x1="${centre(a.x)}" y1="${centre(a.y)}" x2="${centre(b.x)}" y2="${centre(b.y)}"/>`,
+    );
+  }
+  if (view.showNumbers) {
+    for (const s of view.stones) {
+      parts.push(
+        `<text class="number on-${s.colour === 1 ? 'black' : 'white'}" x="${centre(s.x)}" y="${centre(s.y) + 4}">${s.number}</text>`,
+      );
+    }
+  }
+  if (view.last && !view.showNumbers) {
+    parts.push(`<circle class="last-mark" cx="${centre(view.last.x)}" cy="${centre(view.last.y)}" r="${CELL * 0.12}"/>`);
+  } else if (view.last) {
+    parts.push(`<circle class="last-ring" cx="${centre(view.last.x)}" cy="${centre(view.last.y)}" r="${CELL * 0.46}"/>`);
+  }
+  parts.push('</g>');
+
+  if (view.line && view.line.length) {
+    parts.push('<g class="line-stones">');
+    for (const s of view.line) {
+      parts.push(
+        `<circle class="${stoneClass(s.colour)} ghost" cx="${centre(s.x)}" cy="${centre(s.y)}" r="${CELL * 0.42}" ` +
+          `data-line="${s.number}" data-line-cell="${s.x},${s.y}"/>`,
+      );
+      parts.push(
+        `<text class="number ghost-number on-${s.colour === 1 ? 'black' : 'white'}" x="${centre(s.x)}" y="${centre(s.y) + 4}">${s.number}</text>`,
+      );
+    }
+    parts.push('</g>');
+  }
+
+  if (view.mark) {
+    parts.push(
+      `<rect class="mark" x="${cellX(view.mark.x) + 2}" y="${cellY(view.mark.y) + 2}" width="${CELL - 4}" height="${CELL - 4}" rx="4"/>`,
+    );
+  }
+  if (view.cursor) {
+    parts.push(
+      `<rect class="cursor" x="${cellX(view.cursor.x) + 1}" y="${cellY(view.cursor.y) + 1}" width="${CELL - 2}" height="${CELL - 2}" rx="3"/>`,
+    );
+  }
+
+  // The hit layer on top: one transparent square per cell.
+  parts.push('<g class="cells">');
+  for (let y = 0; y < size; y++) {
+    for (let x = 0; x < size; x++) {
+      const hint = hints.has(y * size + x) ? ` point score ${hints.get(y * size + x)}` : '';
+      parts.push(
+        `<rect x="${cellX(x)}" y="${cellY(y)}" width="${CELL}" height="${CELL}" data-x="${x}" data-y="${y}">` +
+          `<title>${x},${y}${hint}</title></rect>`,
+      );
+    }
+  }
+  parts.push('</g>');
+  return { markup: parts.join(''), extent: extent + PAD };
+}
+
+// Sets up the board in `svg` and calls onChoose({x, y}) when the person
+// picks a cell by pointer or by keyboard (arrow keys move the cursor, Enter
+// or Space plays it).
+export function createBoardView(svg, onChoose) {
+  let view = null;
+  let cursor = null;
+
+  function paint() {
+    if (!view) return;
+    const { markup, extent } = draw({ ...view, cursor });
+    svg.setAttribute('viewBox', `0 0 ${extent} ${extent}`);
+    // Small boards stay at a comfortable size instead of filling the column.
+    svg.style.maxWidth = `${Math.round(extent * 1.4)}px`;
+    svg.innerHTML = markup;
+  }
+
+  svg.setAttribute('xmlns', SVG_NS);
+  svg.addEventListener('click', (event) => {
+    const target = event.target.closest('[data-x]');
+    if (!target) return;
+    const cell = { x: Number(target.dataset.x), y: Number(target.dataset.y) };
+    if (cursor) cursor = cell;
+    onChoose(cell);
+  });
+  svg.addEventListener('keydown', (event) => {
+    if (!view) return;
+    const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+    if (steps[event.key]) {
+      const mid = Math.floor(view.size / 2);
+      const from = cursor || { x: mid, y: mid };
+      const [dx, dy] = cursor ? steps[event.key] : [0, 0];
+      cursor = {
+        x: Math.min(view.size - 1, Math.max(0, from.x + dx)),
+        y: Math.min(view.size - 1, Math.max(0, from.y + dy)),
+      };
+      event.preventDefault();
+      paint();
+    } else if ((event.key === 'Enter' || event.key === ' ') && cursor) {
+      event.preventDefault();
+      onChoose({ ...cursor });
+    }
+  });
+  svg.addEventListener('blur', () => {
+    if (cursor) {
+      cursor = null;
+      paint();
+    }
+  });
+
+  return {
+    render(nextView) {
+      if (view && nextView.size !== view.size) cursor = null;
+      view = nextView;
+      paint();
+    },
+  };
+}

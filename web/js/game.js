@@ -1,0 +1,133 @@
+// The game model: a board size and the moves played, black first. Plain data
+// and pure functions, so the page, the records and the tests share them. A
+// cell is {x, y} with 0-based coordinates, x the column, as the engine's
+// protocol counts them.
+
+export const MIN_SIZE = 5;
+export const MAX_SIZE = 20;
+export const BLACK = 1;
+export const WHITE = 2;
+
+const DIRECTIONS = [[1, 0], [0, 1], [1, 1], [1, -1]];
+
+// A game: {size, moves: [{x, y, t}]}, t the move's thinking time in
+// milliseconds (0 when unknown).
+export function newGame(size) {
+  return { size, moves: [] };
+}
+
+export function cloneGame(game) {
+  return { size: game.size, moves: game.moves.map((m) => ({ ...m })) };
+}
+
+// The colour of move number i (0-based): black plays the even ones.
+export function colourOfMove(i) {
+  return i % 2 === 0 ? BLACK : WHITE;
+}
+
+export function sideToMove(game) {
+  return colourOfMove(game.moves.length);
+}
+
+// The board as a flat array, index y * size + x: 0 empty, BLACK or WHITE.
+export function boardOf(game, moveCount = game.moves.length) {
+  const cells = new Array(game.size * game.size).fill(0);
+  for (let i = 0; i < moveCount; i++) {
+    const m = game.moves[i];
+    cells[m.y * game.size + m.x] = colourOfMove(i);
+  }
+  return cells;
+}
+
+export function inBoard(size, x, y) {
+  return Number.isInteger(x) && Number.isInteger(y) && x >= 0 && y >= 0 && x < size && y < size;
+}
+
+// The run of five or more through (x, y) of the stone standing there, as a
+// list of cells, or null. Checked after each move, so only lines through
+// the last stone can hold a new five.
+export function fiveThrough(size, cells, x, y) {
+  const colour = cells[y * size + x];
+  if (!colour) return null;
+  for (const [dx, dy] of DIRECTIONS) {
+    const run = [{ x, y }];
+    for (const sign of [1, -1]) {
+      let cx = x + sign * dx;
+      let cy = y + sign * dy;
+      while (inBoard(size, cx, cy) && cells[cy * size + cx] === colour) {
+        run.push({ x: cx, y: cy });
+        cx += sign * dx;
+        cy += sign * dy;
+      }
+    }
+    if (run.length >= 5) return run.sort((a, b) => a.x - b.x || a.y - b.y);
+  }
+  return null;
+}
+
+// Where the game stands: {over, winner (BLACK, WHITE or 0), five (cells or
+// null), draw}.
+export function outcome(game) {
+  const n = game.moves.length;
+  if (n === 0) return { over: false, winner: 0, five: null, draw: false };
+  const cells = boardOf(game);
+  const last = game.moves[n - 1];
+  const five = fiveThrough(game.size, cells, last.x, last.y);
+  if (five) return { over: true, winner: colourOfMove(n - 1), five, draw: false };
+  const draw = n === game.size * game.size;
+  return { over: draw, winner: 0, five: null, draw };
+}
+
+// Checks a list of moves for a board of `size`: every cell on the board and
+// empty, and no move after a five. Returns null when legal, else
+// {index, message} for the first bad move.
+export function checkMoves(size, moves) {
+  const cells = new Array(size * size).fill(0);
+  for (let i = 0; i < moves.length; i++) {
+    const { x, y } = moves[i];
+    if (!inBoard(size, x, y)) {
+      return { index: i, message: `move ${i + 1} (${x},${y}) is off the ${size}x${size} board` };
+    }
+    if (cells[y * size + x]) {
+      return { index: i, message: `move ${i + 1} (${x},${y}) is on a cell already taken` };
+    }
+    cells[y * size + x] = colourOfMove(i);
+    if (i < moves.length - 1 && fiveThrough(size, cells, x, y)) {
+      return { index: i + 1, message: `move ${i + 2} comes after the game ended with five at move ${i + 1}` };
+    }
+  }
+  return null;
+}
+
+// The game with one more move; the caller has checked it is legal.
+export function withMove(game, x, y, t = 0) {
+  return { size: game.size, moves: [...game.moves, { x, y, t }] };
+}
+
+export function isEmptyCell(game, x, y) {
+  return inBoard(game.size, x, y) && !game.moves.some((m) => m.x === x && m.y === y);
+}
+
+// How many moves an undo takes back for the person playing `colour`: their
+// last move and everything after it (the engine's reply), so it is their
+// turn again. 0 when they have not moved.
+export function undoCount(game, colour) {
+  for (let i = game.moves.length - 1; i >= 0; i--) {
+    if (colourOfMove(i) === colour) return game.moves.length - i;
+  }
+  return 0;
+}
+
+export function withoutLast(game, count) {
+  return { size: game.size, moves: game.moves.slice(0, game.moves.length - count) };
+}
+
+// The position before move `moveCount` as the analysis reads it: a string
+// of size * size characters, cell (x, y) at y * size + x, '1' a stone of
+// the side to move, '2' the other side's, '0' empty.
+export function analysisCells(game, moveCount = game.moves.length) {
+  const toMove = colourOfMove(moveCount);
+  return boardOf(game, moveCount)
+    .map((c) => (c === 0 ? '0' : c === toMove ? '1' : '2'))
+    .join('');
+}

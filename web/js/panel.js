@@ -1,0 +1,128 @@
+// The study panel: the engine's last decision in its own terms. Render-only;
+// hovering a candidate row or a line move reports its cell through
+// onHover(cell or null).
+
+export const WIN_SCORE = 100000000;
+
+// Worded as ostrel-analyse words them, so the two read alike.
+function reasonText(reason, cells) {
+  switch (reason) {
+    case 'completeFive': return `complete five at ${cells}: won at once`;
+    case 'blockFive': return `the other side has a five point at ${cells}: blocked there, still lost`;
+    case 'extendThree': return `extend an open three to an open four at ${cells}: won`;
+    case 'blockThree': return `block the other side's open three, on one of ${cells}`;
+    default: return 'none: point scoring chose the candidates';
+  }
+}
+
+export function cellText(cell) {
+  return `${cell.x},${cell.y}`;
+}
+
+function cellOf(pair) {
+  return { x: pair[0], y: pair[1] };
+}
+
+export function scoreText(score) {
+  if (score >= WIN_SCORE) return `${score} (won)`;
+  if (score <= -WIN_SCORE) return `${score} (lost)`;
+  return String(score);
+}
+
+function escapeHtml(text) {
+  return String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+}
+
+function settingsText(decision) {
+  if (decision.command === 'TURN') return 'TURN: depth 6, width 8';
+  if (decision.command === 'BOARD') return 'BOARD: depth 8, width 10';
+  return decision.command;
+}
+
+function row(label, value, key) {
+  return `<dt>${label}</dt><dd data-field="${key}">${value}</dd>`;
+}
+
+// decision: null, or {kind: 'begin' | 'search' | 'position', command,
+// colourName, moveNumber, move, replyMs, analysis, analysisMs, error}.
+function markup(decision) {
+  if (!decision) {
+    return '<p class="quiet">No engine move yet. Ostrel explains each move it makes here.</p>';
+  }
+  const who = decision.kind === 'position'
+    ? `Analysis of the position, ${decision.colourName} to move`
+    : `Move ${decision.moveNumber}: Ostrel (${decision.colourName})`;
+  const parts = [`<p class="who">${who}</p>`];
+  if (decision.kind === 'begin') {
+    parts.push('<dl>');
+    parts.push(row('Command', 'BEGIN', 'command'));
+    parts.push(row('Move', cellText(decision.move), 'move'));
+    parts.push('</dl>');
+    parts.push('<p class="quiet">On an empty board the engine opens at the centre without searching, so there is nothing to analyse.</p>');
+    return parts.join('');
+  }
+  const a = decision.analysis;
+  parts.push('<dl>');
+  parts.push(row('Command', settingsText(decision), 'command'));
+  if (decision.error) {
+    parts.push('</dl>');
+    parts.push(`<p class="error">The analysis failed: ${escapeHtml(decision.error)}</p>`);
+    return parts.join('');
+  }
+  if (!a) {
+    parts.push('</dl><p class="quiet busy">Analysing…</p>');
+    return parts.join('');
+  }
+  if (!a.hasMove) {
+    parts.push('</dl><p class="quiet">The board is full: no move to analyse.</p>');
+    return parts.join('');
+  }
+  parts.push(row('Move', cellText(cellOf(a.move)), 'move'));
+  if (decision.kind !== 'position' && (decision.move.x !== a.move[0] || decision.move.y !== a.move[1])) {
+    parts.push(row('Played', `${cellText(decision.move)}: not the analysis's move!`, 'played'));
+  }
+  parts.push(row('Score', scoreText(a.score), 'score'));
+  const reasonCells = a.reasonCells.map((c) => cellText(cellOf(c))).join(' ');
+  parts.push(row('Reason', reasonText(a.reason, reasonCells), 'reason'));
+  parts.push(row('Work', `${a.nodes} nodes, ${a.milliseconds.toFixed(0)} ms`, 'work'));
+  parts.push('</dl>');
+
+  parts.push('<table class="candidates"><caption>Candidates in the engine\'s order</caption>');
+  parts.push('<thead><tr><th>#</th><th>cell</th><th>point score</th><th>value</th></tr></thead><tbody>');
+  a.candidates.forEach((c, i) => {
+    const cell = cellOf(c.cell);
+    const chosen = cell.x === a.move[0] && cell.y === a.move[1] ? ' class="chosen"' : '';
+    parts.push(
+      `<tr${chosen} data-cell="${cellText(cell)}"><td>${i + 1}</td><td>${cellText(cell)}</td>` +
+        `<td class="num">${c.pointScore}</td><td class="num">${scoreText(c.value)}</td></tr>`,
+    );
+  });
+  parts.push('</tbody></table>');
+
+  const line = a.line
+    .map((c, i) => `<li data-cell="${c[0]},${c[1]}">${cellText(cellOf(c))}</li>`)
+    .join('');
+  const forced = a.lineEndsForced ? '<p class="quiet">The last move of the line is forced.</p>' : '';
+  parts.push(`<p class="line-title">Expected line (${a.line.length} ${a.line.length === 1 ? 'move' : 'moves'})</p><ol class="line">${line}</ol>${forced}`);
+  return parts.join('');
+}
+
+export function createPanel(element, onHover) {
+  element.addEventListener('mouseover', (event) => {
+    const target = event.target.closest('[data-cell]');
+    if (!target || !element.contains(target)) return;
+    const [x, y] = target.dataset.cell.split(',').map(Number);
+    onHover({ x, y });
+  });
+  element.addEventListener('mouseleave', () => onHover(null));
+  element.addEventListener('mouseout', (event) => {
+    if (!event.relatedTarget || !event.relatedTarget.closest || !event.relatedTarget.closest('[data-cell]')) {
+      onHover(null);
+    }
+  });
+  return {
+    render(decision) {
+      element.innerHTML = markup(decision);
+    },
+  };
+}

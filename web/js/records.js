@@ -1,0 +1,144 @@
+// Game records: piskvork's .psq text, a plain move list and the page
+// address. Parsers return {game} or {error} and never throw, so a bad
+// record can be reported without touching the game on the board.
+import { MIN_SIZE, MAX_SIZE, checkMoves } from './game.js';
+
+// .psq: CR LF lines; "Piskvorky NxN, 11:11, 0", then "x,y,t" per move with
+// 1-based coordinates. The header's tail means nothing to us and is written
+// as piskvork writes it.
+export function formatPsq(game) {
+  const lines = [`Piskvorky ${game.size}x${game.size}, 11:11, 0`];
+  for (const m of game.moves) lines.push(`${m.x + 1},${m.y + 1},${Math.max(0, Math.round(m.t || 0))}`);
+  return lines.join('\r\n') + '\r\n';
+}
+
+// A move list: "START n", then "x,y" per move with the engine's 0-based
+// coordinates, black first; ostrel-analyse reads the same text.
+export function formatMoveList(game) {
+  return [`START ${game.size}`, ...game.moves.map((m) => `${m.x},${m.y}`)].join('\n') + '\n';
+}
+
+function splitLines(text) {
+  const lines = text.split(/\r\n|\r|\n/);
+  while (lines.length && lines[lines.length - 1].trim() === '') lines.pop();
+  return lines;
+}
+
+function checkedGame(size, moves, lineOf) {
+  const bad = checkMoves(size, moves);
+  if (bad) return { error: `line ${lineOf[bad.index]}: ${bad.message}` };
+  return { game: { size, moves } };
+}
+
+function sizeError(size) {
+  if (size < MIN_SIZE || size > MAX_SIZE) {
+    return `board size ${size} is not supported (${MIN_SIZE} to ${MAX_SIZE})`;
+  }
+  return null;
+}
+
+const PSQ_HEADER = /^\s*Piskvorky\s+(\d+)\s*x\s*(\d+)\b/i;
+const PSQ_MOVE = /^\s*(-?\d+)\s*,\s*(-?\d+)\s*,\s*(-?\d+)\s*$/;
+
+export function looksLikePsq(text) {
+  return PSQ_HEADER.test(text.split(/\r\n|\r|\n/, 1)[0]);
+}
+
+// Reads a .psq record. The moves run up to the first line that is not a
+// move; the lines after them (players, result) are skipped, but a move
+// line among them means the move list was broken, not finished.
+export function parsePsq(text) {
+  const lines = splitLines(text);
+  const header = PSQ_HEADER.exec(lines[0] || '');
+  if (!header) return { error: 'line 1: a .psq record starts with "Piskvorky NxN, ..."' };
+  const width = Number(header[1]);
+  const height = Number(header[2]);
+  if (width !== height) return { error: `line 1: the board is ${width}x${height}; only square boards are played here` };
+  const bad = sizeError(width);
+  if (bad) return { error: `line 1: ${bad}` };
+  const moves = [];
+  const lineOf = [];
+  let i = 1;
+  for (; i < lines.length; i++) {
+    const m = PSQ_MOVE.exec(lines[i]);
+    if (!m) break;
+    moves.push({ x: Number(m[1]) - 1, y: Number(m[2]) - 1, t: Math.max(0, Number(m[3])) });
+    lineOf.push(i + 1);
+  }
+  for (let j = i; j < lines.length; j++) {
+    if (PSQ_MOVE.test(lines[j])) {
+      return { error: `line ${i + 1}: "${lines[i].trim()}" is not a move "x,y,time", yet moves follow it` };
+    }
+  }
+  return checkedGame(width, moves, lineOf);
+}
+
+const LIST_MOVE = /^\s*(-?\d+)\s*,\s*(-?\d+)\s*$/;
+const LIST_START = /^\s*START\s+(\d+)\s*$/i;
+
+// Reads a move list: an optional "START n" line, then "x,y" per line
+// (0-based), blank lines ignored. Without START the board is `defaultSize`.
+export function parseMoveList(text, defaultSize) {
+  const lines = splitLines(text);
+  let size = defaultSize;
+  const moves = [];
+  const lineOf = [];
+  let first = true;
+  for (let i = 0; i < lines.length; i++) {
+    const line = lines[i];
+    if (line.trim() === '') continue;
+    const start = LIST_START.exec(line);
+    if (start && first) {
+      first = false;
+      size = Number(start[1]);
+      const bad = sizeError(size);
+      if (bad) return { error: `line ${i + 1}: ${bad}` };
+      continue;
+    }
+    first = false;
+    const m = LIST_MOVE.exec(line);
+    if (!m) return { error: `line ${i + 1}: "${line.trim().slice(0, 40)}" is not a move "x,y"` };
+    moves.push({ x: Number(m[1]), y: Number(m[2]), t: 0 });
+    lineOf.push(i + 1);
+  }
+  return checkedGame(size, moves, lineOf);
+}
+
+// Either kind of record, told apart by the .psq header.
+export function parseRecord(text, defaultSize) {
+  if (text.trim() === '') return { error: 'the record is empty' };
+  return looksLikePsq(text) ? parsePsq(text) : parseMoveList(text, defaultSize);
+}
+
+// The page address keeps the game: "#size=15&you=black&moves=7,7;8,6",
+// 0-based cells as in the move list.
+export function formatHash(game, personColour) {
+  const moves = game.moves.map((m) => `${m.x},${m.y}`).join(';');
+  return `#size=${game.size}&you=${personColour}&moves=${moves}`;
+}
+
+// Reads an address fragment; {empty: true} when it holds no game.
+export function parseHash(hash) {
+  const text = hash.replace(/^#/, '');
+  if (text === '') return { empty: true };
+  const params = new URLSearchParams(text);
+  const sizeText = params.get('size');
+  if (!sizeText || !/^\d+$/.test(sizeText)) return { error: 'the link has no board size' };
+  const size = Number(sizeText);
+  const bad = sizeError(size);
+  if (bad) return { error: `the link's ${bad}` };
+  const you = params.get('you') || 'black';
+  if (you !== 'black' && you !== 'white') return { error: `the link's side "${you}" is neither black nor white` };
+  const movesText = params.get('moves') || '';
+  const moves = [];
+  if (movesText !== '') {
+    for (const [k, item] of movesText.split(';').entries()) {
+      const m = LIST_MOVE.exec(item);
+      if (!m) return { error: `the link's move ${k + 1} "${item}" is not a move "x,y"` };
+      moves.push({ x: Number(m[1]), y: Number(m[2]), t: 0 });
+    }
+  }
+  const illegal = checkMoves(size, moves);
+  if (illegal) return { error: `the link's ${illegal.message}` };
+  return { game: { size, moves }, you };
+}
