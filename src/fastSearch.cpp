@@ -178,7 +178,9 @@ bool searchChild(NodeSearch &n, Coord move)
         n.lo = max(n.lo, n.best);
     else
         n.hi = min(n.hi, n.best);
-    return n.lo >= n.hi;
+    // No value passes a win, and a later move that only ties it cannot
+    // replace the first: the node's value is settled and exact.
+    return n.lo >= n.hi || n.best == n.side * kWinScore;
 }
 
 bool isTried(Coord move, const Coord tried[], int triedNum)
@@ -300,6 +302,8 @@ int searchRoot(int depth, const Coord cand[], int num, int *x, int *y)
             *x = cand[i].x;
             *y = cand[i].y;
         }
+        if (value == kWinScore)
+            break;  // nothing later can beat a win, and ties keep the first
     }
     return value;
 }
