@@ -45,15 +45,6 @@ double cost(int empty, int depth, int width)
     return leaves * size * size;
 }
 
-int emptyCells(const Board &b)
-{
-    int n = 0;
-    for (int x = 0; x < size; x++)
-        for (int y = 0; y < size; y++)
-            n += b[x][y] == 0;
-    return n;
-}
-
 // Fills empty cells in row order, sides alternating, until the search's
 // tree fits the budget.
 void fillUntilCheap(Board &b, int depth, int width)
@@ -61,7 +52,7 @@ void fillUntilCheap(Board &b, int depth, int width)
     int side = 1;
     for (int x = 0; x < size; x++) {
         for (int y = 0; y < size; y++) {
-            if (cost(emptyCells(b), depth, width) <= kCostBudget)
+            if (cost(countEmpty(b), depth, width) <= kCostBudget)
                 return;
             if (b[x][y] == 0) {
                 b[x][y] = side;
@@ -110,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t n)
     if (settings) {
         fillUntilCheap(board, depth, width);
     } else {
-        const int empty = emptyCells(board);
+        const int empty = countEmpty(board);
         while (depth > 1 && cost(empty, depth, width) > kCostBudget)
             depth--;
         while (width > 1 && cost(empty, depth, width) > kCostBudget)
