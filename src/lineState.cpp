@@ -1,11 +1,14 @@
 // The incrementally kept position of the search. Every number here comes
-// from the same line functions as the reference search (fivePointInLine,
-// fourPointInLine, evaluateLine, scoreLine); what is new is only when they
-// run: once per line content, and only for the lines a move touches.
+// from the same functions as the reference search (fivePointInLine and
+// fourPointInLine per line; setScoreCells and getScore per window, combined
+// along a line as scoreLine and evaluateLine combine them); what is new is
+// only when they run: once per line content or window content, and only
+// for the lines a move touches.
 #include "lineState.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -46,15 +49,25 @@ struct LineResult {
     uint8_t worth[2][kMaxSide];  // [0] side 1's stones as own, [1] colours swapped
 };
 static_assert(sizeof(LineResult) == 64, "one cache line");
-constexpr int kLineCacheBits = 14;  // 16K results: 1 MB
+constexpr int kLineCacheBits = 15;  // 32K results: 2 MB
 alignas(64) LineResult sLineCache[1 << kLineCacheBits];
 
-// The values a line position's worth can take, which a worth code indexes.
-// A worth is the largest that any window through the position gives it,
-// and a window's worth depends on its five cells and the cell before it;
-// so the worths of every line of six cells are all there are.
+// The values a line position's worth can take, which a worth code indexes,
+// in increasing order, so that the larger of two codes is the code of the
+// larger worth.
 int32_t sWorthValue[kNoWorths];
 int sWorthValueNum;
+
+// scoreLine walks a line's windows of five cells and raises each empty
+// cell of a window to at least what setScoreCells gives it from the
+// window's five cells and whether the cell before the window is an empty
+// cell of the line. So a position's worth is the largest its windows give
+// it, and the line's worths follow from this table of windows.
+constexpr int kWindowContents = 243;  // five cells in base 3, patternSlot's digits, the first highest
+uint8_t sWindowWorth[2][kWindowContents][5];  // [cell before empty][content][cell]: a worth code
+// evaluateLine, likewise, holds and sums what getScore gives each window
+// from the same two things.
+int32_t sWindowScore[2][kWindowContents];  // [cell before empty][content]
 
 LineGeometry sGeometry[kLineSlots];
 int sLineOf[kDirections][kMaxSide][kMaxSide];  // [d][x][y]: the line index through the cell
@@ -72,42 +85,46 @@ uint64_t sFourLines[2][kBitWords];        // [side index]: lines holding an open
 int sFiveLineNum[2], sFourLineNum[2];     // [side index]: bits set in the above
 
 // The cells of one grid of sGrid scoring at least `bound` (never below 1,
-// so no occupied cell), kept as the grid changes: a node ranks these
-// instead of every cell. On a sparse board a crowd of cells far from every
-// stone scores alike; when the places reach into such a crowd, it is not
-// listed but counted: crowdNum cells score bound - 1, and every cell
-// outside the pool and the crowd scores less. A selection rebuilds a pool
-// that no longer reaches width + 1 cells or has grown past kMaxPool, with
-// a bound that fits the position.
+// so no occupied cell): a node ranks these instead of every cell, found by
+// one scan of the grid when it selects (cheaper than keeping them listed
+// through every play and take-back). On a sparse board a crowd of cells
+// far from every stone scores alike; when the places reach into such a
+// crowd, it is not listed but counted: the crowd's cells score bound - 1,
+// and every cell outside the pool and the crowd scores less. A selection
+// picks a new bound when the pool no longer reaches width + 1 cells or has
+// grown past kMaxPool.
 struct CellPool {
-    int bound;                   // kNoPool: not built yet, nothing reaches it
-    int num;                     // cells in it
-    bool crowd;                  // the crowd below the bound is counted
-    int crowdNum;                // cells scoring bound - 1 (kept whether counted or not)
-    // [x * kMaxSide + y] 1 when the cell is in the pool: a byte each, so
-    // that the updates of neighbouring cells do not wait on one another.
-    uint8_t in[kMaxCells];
+    int bound;   // kNoPool: not chosen yet, nothing reaches it
+    bool crowd;  // the crowd below the bound is counted
 };
 constexpr int kNoPool = 0x7fffffff;
 constexpr int kPoolSpare = 8;  // cells a rebuilt pool holds beyond the width + 1 ranked
-constexpr int kMaxPool = 96;   // past this a pool usually costs more to rank than to rebuild
+constexpr int kMaxPool = 48;   // past this a pool usually costs more to rank than to rebuild
 constexpr int kBothGrids = 3;  // a mask of side indexes' bits: both grids
 CellPool sPool[2];  // [side index]
 
-// What a move changed on one line, for its take-back.
+// What a move changed on one line, for its take-back, which copies the
+// line's worths and the grid scores back instead of recomputing them.
 struct LineUndo {
     LineFacts facts;
     int from;                         // first line position of `worth`
     int32_t worth[2][kWorthSpan];     // [side index][position - from]
+    int32_t score[2][kWorthSpan];     // ... the cell's grid score
 };
 struct MoveUndo {
     LineUndo line[kDirections];  // [d]
-    int grids;                   // the grids the move changed, kBothGrids or one side's bit
+    int grids;                   // the grids the move changed: kBothGrids, one side's bit or none yet
+    Coord move;
 };
 // A position holds at most kMaxCells stones, so plays can nest no deeper.
 MoveUndo sUndo[kMaxCells];
 int sUndoNum;
 int sStaleGrid = -1;  // the side index of a grid the last play left behind, or -1
+// The side index of the grid a play before leaves has yet to bring up to
+// date, or -1: many of those nodes are settled by forced moves, the table
+// or their line facts without ranking a cell, so their plays leave the
+// grid work to the first look at it (catchUpGrid).
+int sPendingGrid = -1;
 
 // Powers of 3 for the line keys, and Zobrist keys from a fixed
 // pseudo-random sequence (splitmix64), so hashes are the same on every run.
@@ -163,12 +180,16 @@ uint64_t lineKey(int line)
     return key | static_cast<uint64_t>(g.n) << 40;
 }
 
+// The cell value of each patternSlot digit, the inverse of patternSlot.
+constexpr int kSlotValue[3] = {0, 1, -1};
+
 // The key's cells back; returns the line's length.
 int cellsOfKey(uint64_t key, int cells[kMaxSide])
 {
-    constexpr int kSlotValue[3] = {0, 1, -1};  // [patternSlot] the cell value
     const int n = static_cast<int>(key >> 40);
-    uint64_t digits = key & ((1ULL << 40) - 1);
+    // 3^20 - 1 fits in 32 bits, whose division by 3 is cheaper.
+    static_assert(kMaxSide <= 20, "a line's digits fit in 32 bits");
+    uint32_t digits = static_cast<uint32_t>(key & ((1ULL << 40) - 1));
     for (int j = n - 1; j >= 0; j--) {
         cells[j] = kSlotValue[digits % 3];
         digits /= 3;
@@ -194,77 +215,142 @@ void prefetchLine(uint64_t key)
     __builtin_prefetch(&cacheSlot(key));
 }
 
-uint8_t worthCode(int32_t worth)
-{
-    for (int i = 0; i < sWorthValueNum; i++)
-        if (sWorthValue[i] == worth)
-            return static_cast<uint8_t>(i);
-    assert(!"a worth no six-cell line gives");
-    return 0;
-}
-
-// Every worth a line position can take, found on the lines of six cells.
+// Fills sWindowWorth and the worth values from setScoreCells, and
+// sWindowScore from getScore.
 void initWorthValues()
 {
+    static int32_t given[2][kWindowContents][5];
     sWorthValueNum = 0;
-    int cells[6], worth[kMaxSide];
-    for (int content = 0; content < 729; content++) {
-        for (int j = 0, c = content; j < 6; j++, c /= 3)
-            cells[j] = c % 3 == 0 ? 0 : c % 3 == 1 ? 1 : -1;
-        scoreLine(cells, 6, worth);
-        for (int j = 0; j < 6; j++) {
-            bool known = false;
-            for (int i = 0; i < sWorthValueNum; i++)
-                known = known || sWorthValue[i] == worth[j];
-            if (!known) {
-                assert(sWorthValueNum < kNoWorths);
-                sWorthValue[sWorthValueNum++] = worth[j];
+    sWorthValue[sWorthValueNum++] = 0;  // a cell no window raises
+    for (int beforeEmpty = 0; beforeEmpty < 2; beforeEmpty++)
+        for (int content = 0; content < kWindowContents; content++) {
+            int values[5];
+            PatternCount pattern1{{0, 0, 0}}, pattern2{{0, 0, 0}};
+            for (int i = 0, c = content; i < 5; i++, c /= 3)
+                values[4 - i] = kSlotValue[c % 3];
+            for (int i = 0; i < 5; i++) {
+                addOne(pattern1, values[i]);
+                if (i < 4)
+                    addOne(pattern2, values[i]);
+            }
+            int32_t *worth = given[beforeEmpty][content];
+            for (int i = 0; i < 5; i++)
+                worth[i] = 0;
+            const int bothEmpty = beforeEmpty && values[4] == 0;
+            setScoreCells(worth, 0, values, pattern1, pattern2, bothEmpty);
+            sWindowScore[beforeEmpty][content] = getScore(pattern1, pattern2, bothEmpty);
+            for (int i = 0; i < 5; i++) {
+                int k = 0;
+                while (k < sWorthValueNum && sWorthValue[k] != worth[i])
+                    k++;
+                if (k == sWorthValueNum) {
+                    assert(sWorthValueNum < kNoWorths);
+                    sWorthValue[sWorthValueNum++] = worth[i];
+                }
             }
         }
+    std::sort(sWorthValue, sWorthValue + sWorthValueNum);
+    assert(sWorthValue[0] == 0);  // worths are never negative
+    for (int beforeEmpty = 0; beforeEmpty < 2; beforeEmpty++)
+        for (int content = 0; content < kWindowContents; content++)
+            for (int i = 0; i < 5; i++) {
+                const int32_t *at = std::lower_bound(sWorthValue, sWorthValue + sWorthValueNum,
+                                                     given[beforeEmpty][content][i]);
+                sWindowWorth[beforeEmpty][content][i] = static_cast<uint8_t>(at - sWorthValue);
+            }
+}
+
+// evaluateLine(cells, n).
+int lineEvaluation(const int cells[], int n)
+{
+    HeldScore held{0, 0, 0};
+    if (n < 5)
+        return 0;
+    int content = 0;
+    for (int j = 0; j < 4; j++)
+        content = content * 3 + patternSlot(cells[j]);
+    for (int j = 4; j < n; j++) {
+        content = (content * 3 + patternSlot(cells[j])) % kWindowContents;
+        heldScoreWindow(held, sWindowScore[j >= 5 && cells[j - 5] == 0][content]);
+    }
+    return held.rowScore + held.lastScore;
+}
+
+// scoreLine(cells, n, ...) as worth codes in code[0..n-1], the colours
+// swapped when `swapped`.
+void lineWorthCodes(const int cells[], int n, bool swapped, uint8_t code[])
+{
+    for (int j = 0; j < n; j++)
+        code[j] = 0;
+    if (n < 5)
+        return;
+    const int sign = swapped ? -1 : 1;
+    int content = 0;
+    for (int j = 0; j < 4; j++)
+        content = content * 3 + patternSlot(sign * cells[j]);
+    for (int j = 4; j < n; j++) {
+        content = (content * 3 + patternSlot(sign * cells[j])) % kWindowContents;
+        const uint8_t *given = sWindowWorth[j >= 5 && cells[j - 5] == 0][content];
+        for (int i = 0; i < 5; i++)
+            code[j - 4 + i] = static_cast<uint8_t>(max(code[j - 4 + i], given[i]));
     }
 }
 
-// The facts of the line content `key`.
-const LineFacts &factsOf(uint64_t key)
+// Fills the cache slot e with the facts of the line content `key`. Kept
+// out of line, so that the lookups, nearly all hits, stay small.
+__attribute__((noinline)) const LineFacts &fillFacts(LineResult &e, uint64_t key)
 {
-    LineResult &e = cacheSlot(key);
-    if (e.key == key)
-        return e.facts;
     int cells[kMaxSide], pos[3];
     const int n = cellsOfKey(key, cells);
+    int stones[2] = {0, 0};  // [side index]
+    for (int j = 0; j < n; j++) {
+        stones[0] += cells[j] == 1;
+        stones[1] += cells[j] == -1;
+    }
     LineFacts &f = e.facts;
     for (int s = 0; s < 2; s++) {
         const int side = s == 0 ? 1 : -1;
-        f.five[s] = static_cast<int8_t>(fivePointInLine(cells, n, side));
-        f.fourCode[s] = static_cast<int8_t>(fourPointInLine(cells, n, side, pos));
+        // A five point needs four of the side's stones in a window, an open
+        // three three: with fewer on the whole line the scans find nothing.
+        f.five[s] = static_cast<int8_t>(stones[s] < 4 ? -1 : fivePointInLine(cells, n, side));
+        f.fourCode[s] = static_cast<int8_t>(stones[s] < 3 ? 0 : fourPointInLine(cells, n, side, pos));
         for (int i = 0; i < 3; i++)
             f.fourPos[s][i] = static_cast<int8_t>(i < f.fourCode[s] ? pos[i] : 0);
     }
-    f.eval = evaluateLine(cells, n);
+    f.eval = lineEvaluation(cells, n);
     e.key = key;
     e.worth[0][0] = kNoWorths;
     return f;
 }
 
+// The facts of the line content `key`.
+inline const LineFacts &factsOf(uint64_t key)
+{
+    LineResult &e = cacheSlot(key);
+    return e.key == key ? e.facts : fillFacts(e, key);
+}
+
+// Fills in the worths of the cache slot e, which holds the facts of the
+// line content `key`; out of line like fillFacts.
+__attribute__((noinline)) const LineResult &fillWorths(LineResult &e, uint64_t key)
+{
+    int cells[kMaxSide];
+    const int n = cellsOfKey(key, cells);
+    // Positions past the line's end are never read.
+    lineWorthCodes(cells, n, false, e.worth[0]);
+    lineWorthCodes(cells, n, true, e.worth[1]);
+    return e;
+}
+
 // The point worths of the line content `key`, for lines of five or more
 // cells, as codes into sWorthValue.
-const LineResult &worthOf(uint64_t key)
+inline const LineResult &worthOf(uint64_t key)
 {
     factsOf(key);
     LineResult &e = cacheSlot(key);
     if (e.worth[0][0] != kNoWorths)
         return e;
-    int cells[kMaxSide], swapped[kMaxSide], worth[kMaxSide];
-    const int n = cellsOfKey(key, cells);
-    for (int j = 0; j < n; j++)
-        swapped[j] = -cells[j];
-    scoreLine(cells, n, worth);
-    for (int j = 0; j < kMaxSide; j++)
-        e.worth[0][j] = worthCode(worth[j]);
-    scoreLine(swapped, n, worth);
-    for (int j = 0; j < kMaxSide; j++)
-        e.worth[1][j] = worthCode(worth[j]);
-    return e;
+    return fillWorths(e, key);
 }
 
 void setBit(uint64_t (&bits)[kBitWords], int *count, int line, bool on)
@@ -285,108 +371,157 @@ int firstLine(const uint64_t (&bits)[kBitWords])
     return -1;
 }
 
+// The first four bytes of a line's facts with no five point and no open
+// three for either side: five[] at -1, fourCode[] at 0.
+constexpr int8_t kQuietFacts[4] = {-1, -1, 0, 0};
+
 // Makes `f` the facts of `line`, keeping the evaluation and the line bits.
 void setFacts(int line, const LineFacts &f)
 {
-    gSearchPosition.eval += f.eval - sFacts[line].eval;
-    sFacts[line] = f;
+    LineFacts &now = sFacts[line];
+    gSearchPosition.eval += f.eval - now.eval;
+    // Most moves change no five point or open three of the line; the bits
+    // follow only from these four bytes.
+    static_assert(offsetof(LineFacts, fourCode) == offsetof(LineFacts, five) + 2, "adjacent");
+    const bool sameBits = memcmp(now.five, f.five, 4) == 0;
+    now = f;
+    if (sameBits)
+        return;
     for (int s = 0; s < 2; s++) {
         setBit(sFiveLines[s], &sFiveLineNum[s], line, f.five[s] >= 0);
         setBit(sFourLines[s], &sFourLineNum[s], line, f.fourCode[s] != 0);
     }
 }
 
-// Keeps `cell` in the pool exactly when its score `value` reaches the
-// bound. Without a branch: cells cross the bound too often to predict.
-inline void updatePool(CellPool &pool, int cell, int value)
-{
-    const int is = value >= pool.bound;
-    pool.num += is - pool.in[cell];
-    pool.in[cell] = static_cast<uint8_t>(is);
-}
+// Loops of ten or fewer steps over a strided grid: GCC's vectorised
+// versions spend more on their alias checks and set-up than the loop takes.
+#if defined(__GNUC__) && !defined(__clang__)
+#define OSTREL_SCALAR_LOOPS __attribute__((optimize("no-tree-vectorize")))
+#else
+#define OSTREL_SCALAR_LOOPS
+#endif
 
-// Makes worthAt(s, j) the worth of positions from..to of `line` for side
-// index s, moving the grids and their pools by the changes; only for the
-// side indexes whose bits (1 << s) are in Grids.
-template <int Grids, typename WorthAt>
-void setWorths(int line, int from, int to, WorthAt worthAt)
+// Makes the worths of positions from..to of `line` for side index s those
+// of the line result e, moving grid s by the changes and saving what they
+// replace in `undo`; for the side indexes whose bits (1 << s) are in
+// Grids. No test of whether a worth changed: such a branch would be
+// mispredicted about as often as taken.
+template <int Grids>
+OSTREL_SCALAR_LOOPS void setWorths(int line, int from, int to, const LineResult &e, LineUndo &undo)
 {
     const LineGeometry &g = sGeometry[line];
     const int step = g.dx * kMaxSide + g.dy, first = g.x0 * kMaxSide + g.y0;
-    int *grid[2] = {&sGrid[0][0][0], &sGrid[1][0][0]};
-    int num[2] = {sPool[0].num, sPool[1].num}, crowd[2] = {sPool[0].crowdNum, sPool[1].crowdNum};
-    const int bound[2] = {sPool[0].bound, sPool[1].bound};
-    // No test of whether a worth changed or a cell crossed a pool's bound:
-    // such branches would be mispredicted about as often as taken.
-    for (int j = from; j <= to; j++) {
-        const int cell = first + j * step;
-        for (int s = 0; s < 2; s++) {
-            if (!(Grids >> s & 1))
-                continue;
-            const int32_t w = worthAt(s, j);
-            const int before = grid[s][cell];
-            const int score = grid[s][cell] = before + w - sWorth[line][s][j];
-            sWorth[line][s][j] = w;
-            const int is = score >= bound[s];
-            num[s] += is - sPool[s].in[cell];
-            sPool[s].in[cell] = static_cast<uint8_t>(is);
-            crowd[s] += static_cast<int>(score == bound[s] - 1) - static_cast<int>(before == bound[s] - 1);
+    const int num = to - from + 1;
+    for (int s = 0; s < 2; s++) {
+        if (!(Grids >> s & 1))
+            continue;
+        int *__restrict grid = &sGrid[s][0][0] + first + from * step;
+        int32_t *__restrict worth = sWorth[line][s] + from;
+        int32_t *__restrict savedWorth = undo.worth[s];
+        int32_t *__restrict savedScore = undo.score[s];
+        const uint8_t *code = e.worth[s] + from;
+        for (int k = 0; k < num; k++) {
+            const int32_t w = sWorthValue[code[k]], was = worth[k];
+            const int before = grid[k * step];
+            savedWorth[k] = was;
+            savedScore[k] = before;
+            grid[k * step] = before + w - was;
+            worth[k] = w;
         }
     }
+}
+
+// Puts back the worths and grid scores of positions from..to of `line`
+// that `undo` saved, for the side indexes whose bits are in Grids.
+template <int Grids>
+OSTREL_SCALAR_LOOPS void copyBackWorths(int line, int from, int to, const LineUndo &undo)
+{
+    const LineGeometry &g = sGeometry[line];
+    const int step = g.dx * kMaxSide + g.dy, first = g.x0 * kMaxSide + g.y0;
+    const int num = to - from + 1;
     for (int s = 0; s < 2; s++) {
-        sPool[s].num = num[s];
-        sPool[s].crowdNum = crowd[s];
+        if (!(Grids >> s & 1))
+            continue;
+        int *__restrict grid = &sGrid[s][0][0] + first + from * step;
+        int32_t *__restrict worth = sWorth[line][s] + from;
+        for (int k = 0; k < num; k++) {
+            grid[k * step] = undo.score[s][k];
+            worth[k] = undo.worth[s][k];
+        }
     }
 }
 
-// setWorths for the grids in `grids` (a run-time mask).
-template <typename WorthAt>
-void setGridWorths(int grids, int line, int from, int to, WorthAt worthAt)
+// Brings the worths of the grids in `grids` (not 0) on the line through c
+// in direction d, of five or more cells, to those of its line result e,
+// saving what they replace in `undo`.
+void refreshWorths(int d, Coord c, int grids, const LineResult &e, LineUndo &undo)
 {
+    const int line = sLineOf[d][c.x][c.y], pos = sPosOf[d][c.x][c.y];
+    // A cell takes part in the windows ending up to five cells after it,
+    // and those raise cells from four before it to five after it: no other
+    // worth can change.
+    const int from = max(0, pos - 4), to = min(sGeometry[line].n - 1, pos + 5);
+    undo.from = from;
     if (grids == kBothGrids)
-        setWorths<kBothGrids>(line, from, to, worthAt);
+        setWorths<kBothGrids>(line, from, to, e, undo);
     else if (grids == 1)
-        setWorths<1>(line, from, to, worthAt);
+        setWorths<1>(line, from, to, e, undo);
     else
-        setWorths<2>(line, from, to, worthAt);
+        setWorths<2>(line, from, to, e, undo);
 }
 
-// Brings the line through c in direction d up to date after c took `side`
-// (0 when it was emptied), with the worths of the grids in `grids`, saving
-// what it replaces in `undo`.
+// Brings the line through c in direction d up to date after c took
+// `side`, with the worths of the grids in `grids` (0: its facts alone),
+// saving what it replaces in `undo`.
 void refreshLine(int d, Coord c, int side, int grids, LineUndo &undo)
 {
     const int line = sLineOf[d][c.x][c.y], pos = sPosOf[d][c.x][c.y];
     const LineGeometry &g = sGeometry[line];
     sLineKey[line] = keyWithStone(line, pos, side);
     undo.facts = sFacts[line];
-    setFacts(line, factsOf(sLineKey[line]));
-    if (g.n < 5)
+    if (g.n < 5 || grids == 0) {
+        setFacts(line, factsOf(sLineKey[line]));
         return;
-    // A cell takes part in the windows ending up to five cells after it,
-    // and those raise cells from four before it to five after it: no other
-    // worth can change.
-    const int from = max(0, pos - 4), to = min(g.n - 1, pos + 5);
-    undo.from = from;
-    for (int s = 0; s < 2; s++)
-        if (grids >> s & 1)
-            for (int j = from; j <= to; j++)
-                undo.worth[s][j - from] = sWorth[line][s][j];
-    const LineResult &e = worthOf(sLineKey[line]);
-    setGridWorths(grids, line, from, to, [&e](int s, int j) { return sWorthValue[e.worth[s][j]]; });
+    }
+    const LineResult &e = worthOf(sLineKey[line]);  // the facts with the worths
+    setFacts(line, e.facts);
+    refreshWorths(d, c, grids, e, undo);
 }
 
 // Takes the line through c in direction d back to what `undo` saved, after
-// c was emptied of `side`.
+// c was emptied of `side`. The lines are restored last first, so that the
+// move's own cell, on all four, ends with the score it had before.
 void restoreLine(int d, Coord c, int side, int grids, const LineUndo &undo)
 {
     const int line = sLineOf[d][c.x][c.y], pos = sPosOf[d][c.x][c.y];
     const LineGeometry &g = sGeometry[line];
     sLineKey[line] -= static_cast<uint64_t>(patternSlot(side)) * sPow3[g.n - 1 - pos];
     setFacts(line, undo.facts);
-    if (g.n >= 5)
-        setGridWorths(grids, line, undo.from, min(g.n - 1, pos + 5),
-                      [&undo](int s, int j) { return undo.worth[s][j - undo.from]; });
+    if (g.n < 5)
+        return;
+    const int to = min(g.n - 1, pos + 5);
+    if (grids == kBothGrids)
+        copyBackWorths<kBothGrids>(line, undo.from, to, undo);
+    else if (grids == 1)
+        copyBackWorths<1>(line, undo.from, to, undo);
+    else if (grids == 2)
+        copyBackWorths<2>(line, undo.from, to, undo);
+}
+
+// Brings the grid the last play left pending up to date.
+void catchUpGrid()
+{
+    if (sPendingGrid < 0)
+        return;
+    MoveUndo &undo = sUndo[sUndoNum - 1];
+    const int grids = 1 << sPendingGrid;
+    for (int d = 0; d < kDirections; d++) {
+        const int line = sLineOf[d][undo.move.x][undo.move.y];
+        if (sGeometry[line].n >= 5)
+            refreshWorths(d, undo.move, grids, worthOf(sLineKey[line]), undo.line[d]);
+    }
+    undo.grids = grids;
+    sPendingGrid = -1;
 }
 
 }  // namespace
@@ -418,8 +553,9 @@ void setUpPosition(const Board &board)
     p.eval = 0;
     sUndoNum = 0;
     sStaleGrid = -1;
+    sPendingGrid = -1;
     for (CellPool &pool : sPool)
-        pool = CellPool{kNoPool, 0, false, 0, {}};
+        pool = CellPool{kNoPool, false};
     for (int line = 0; line < kLineSlots; line++) {
         const LineGeometry &g = sGeometry[line];
         sFacts[line] = LineFacts{{-1, -1}, {0, 0}, {{0, 0, 0}, {0, 0, 0}}, 0};
@@ -454,9 +590,12 @@ void playMove(Coord c, int side, bool bothGrids)
     p.stones++;
     p.hash ^= sZobrist[c.x][c.y][sideIndex(side)];
     MoveUndo &undo = sUndo[sUndoNum++];
-    undo.grids = bothGrids ? kBothGrids : 1 << sideIndex(-side);
-    if (!bothGrids)
+    undo.move = c;
+    undo.grids = bothGrids ? kBothGrids : 0;
+    if (!bothGrids) {
         sStaleGrid = sideIndex(side);
+        sPendingGrid = sideIndex(-side);
+    }
     for (int d = 0; d < kDirections; d++)
         prefetchLine(keyWithStone(sLineOf[d][c.x][c.y], sPosOf[d][c.x][c.y], side));
     for (int d = 0; d < kDirections; d++)
@@ -471,9 +610,10 @@ void takeBackMove(Coord c, int side)
     p.stones--;
     p.hash ^= sZobrist[c.x][c.y][sideIndex(side)];
     const MoveUndo &undo = sUndo[--sUndoNum];
-    for (int d = 0; d < kDirections; d++)
+    for (int d = kDirections - 1; d >= 0; d--)
         restoreLine(d, c, side, undo.grids, undo.line[d]);
     sStaleGrid = -1;
+    sPendingGrid = -1;
 }
 
 bool fivePoint(int side, Coord *cell)
@@ -520,6 +660,8 @@ bool forcedValue(int side, int *value)
 // pickPoint's forced moves: their count, or 0 when nothing is forced.
 static int forcedCandidates(Coord cand[3])
 {
+    if (sFiveLineNum[0] + sFiveLineNum[1] + sFourLineNum[0] + sFourLineNum[1] == 0)
+        return 0;  // the usual case, without a look at the line bits
     if (fivePoint(1, cand) || fivePoint(-1, cand))
         return 1;
     if (fourPoint(1, cand))
@@ -546,11 +688,21 @@ int leafValue(Coord move, int side)
         key[d] = keyWithStone(sLineOf[d][move.x][move.y], sPosOf[d][move.x][move.y], side);
         prefetchLine(key[d]);
     }
+    // Copies: two of the keys may share a cache slot.
+    LineFacts afterLine[kDirections];
+    bool quiet = sFiveLineNum[0] + sFiveLineNum[1] + sFourLineNum[0] + sFourLineNum[1] == 0;
     for (int d = 0; d < kDirections; d++) {
-        const int line = sLineOf[d][move.x][move.y];
-        const LineFacts &now = sFacts[line];
-        const LineFacts &after = factsOf(key[d]);
-        eval += after.eval - now.eval;
+        afterLine[d] = factsOf(key[d]);
+        eval += afterLine[d].eval - sFacts[sLineOf[d][move.x][move.y]].eval;
+        quiet = quiet && memcmp(afterLine[d].five, kQuietFacts, 4) == 0;
+    }
+    // The usual leaf: no five point or open three on the board before the
+    // move or on its lines after it.
+    if (quiet)
+        return eval;
+    for (int d = 0; d < kDirections; d++) {
+        const LineFacts &now = sFacts[sLineOf[d][move.x][move.y]];
+        const LineFacts &after = afterLine[d];
         for (int s = 0; s < 2; s++) {
             fiveElsewhere[s] -= now.five[s] >= 0;
             fourElsewhere[s] -= now.fourCode[s] != 0;
@@ -714,8 +866,8 @@ void positiveCells(const int (&score)[kMaxSide][kMaxSide], GridCells &c)
 }
 
 
-// Rebuilds the pool of grid s with a bound that lets about width + 1 +
-// kPoolSpare cells in.
+// Gives the pool of grid s a bound that lets about width + 1 + kPoolSpare
+// cells in.
 void rebuildPool(int s, int width)
 {
     static GridCells all;
@@ -731,41 +883,82 @@ void rebuildPool(int s, int width)
     // A crowd at the bound is counted instead of listed.
     pool.crowd = atLeast > kMaxPool && bound > 1;
     pool.bound = pool.crowd ? bound + 1 : max(1, bound);
-    pool.crowdNum = 0;
-    pool.num = 0;
-    memset(pool.in, 0, sizeof pool.in);
-    for (int i = 0; i < all.num; i++) {
-        updatePool(pool, all.cell[i], all.value[i]);
-        pool.crowdNum += all.value[i] == pool.bound - 1;
+}
+
+// The end of the cells of a grid that can score above 0, rounded up to a
+// multiple of 8: rows past the in-play area hold 0.
+int gridEnd()
+{
+    static_assert(kMaxCells % 8 == 0, "whole groups");
+    return min(kMaxCells, (size * kMaxSide + 7) / 8 * 8);
+}
+
+// Lists the cells of grid s scoring at least `bound` (above 0) with their
+// scores, in cell order.
+void cellsAtLeast(int s, int bound, GridCells &c)
+{
+    assert(bound > 0);
+    const int *flat = &sGrid[s][0][0];
+    c.num = 0;
+    // Eight cells at a time, compared as two vectors of four, with a branch
+    // only on the few groups that hold such a cell.
+    using Int4 = int __attribute__((vector_size(16)));
+    const int end = gridEnd();
+    for (int b = 0; b < end; b += 8) {
+        Int4 low, high;
+        memcpy(&low, flat + b, sizeof low);
+        memcpy(&high, flat + b + 4, sizeof high);
+        const Int4 hit = (low >= bound) | (high >= bound);
+        uint64_t halves[2];
+        memcpy(halves, &hit, sizeof halves);
+        if (!(halves[0] | halves[1]))
+            continue;
+        for (int k = 0; k < 8; k++) {
+            const int v = flat[b + k];
+            if (v >= bound) {
+                c.cell[c.num] = static_cast<uint16_t>(b + k);
+                c.value[c.num++] = v;
+            }
+        }
     }
 }
 
-// The pool of the grid for `side` with its scores, in cell order, rebuilt
-// first when it no longer fits; false when fewer than width + 1 cells
-// score above 0.
+// Lists the cells of grid s in its pool with their scores, in cell order.
+void scanPool(int s, GridCells &c)
+{
+    cellsAtLeast(s, sPool[s].bound, c);
+}
+
+// The cells of grid s in its crowd: 0 when the pool counts none.
+int crowdSize(int s)
+{
+    if (!sPool[s].crowd)
+        return 0;
+    const int crowdScore = sPool[s].bound - 1, end = gridEnd();
+    const int *flat = &sGrid[s][0][0];
+    int num = 0;
+    for (int i = 0; i < end; i++)
+        num += flat[i] == crowdScore;
+    return num;
+}
+
+// The pool of the grid for `side` with its scores, in cell order, with a
+// new bound first when it no longer fits; false when fewer than width + 1
+// cells score above 0.
 bool poolCells(int side, int width, GridCells &c)
 {
     const int s = sideIndex(side);
-    const CellPool &pool = sPool[s];
-    const auto reaches = [&pool, width] { return pool.num + (pool.crowd ? pool.crowdNum : 0) >= width + 1; };
-    if (!reaches() || pool.num > kMaxPool)
-        rebuildPool(s, width);
-    if (!reaches())
-        return false;
-    const int *flat = &sGrid[s][0][0];
-    c.num = 0;
-    // Eight cells' bytes at a time; most hold no pool cell.
-    static_assert(kMaxCells % 8 == 0, "whole words");
-    for (int b = 0; b < kMaxCells; b += 8) {
-        uint64_t bytes = 0;
-        memcpy(&bytes, pool.in + b, 8);
-        for (; bytes; bytes &= bytes - 1) {
-            const int cell = b + __builtin_ctzll(bytes) / 8;
-            c.cell[c.num] = static_cast<uint16_t>(cell);
-            c.value[c.num++] = flat[cell];
-        }
+    const auto reaches = [s, width, &c] { return c.num >= width + 1 || c.num + crowdSize(s) >= width + 1; };
+    bool fits = false;
+    if (sPool[s].bound != kNoPool) {
+        scanPool(s, c);
+        fits = c.num <= kMaxPool && reaches();
     }
-    return true;
+    if (!fits) {
+        rebuildPool(s, width);
+        scanPool(s, c);
+    }
+    return fits || reaches();
 }
 
 // The width-th best score of the pool of side index s in *place and the
@@ -809,6 +1002,7 @@ int candidates(int side, int width, Coord cand[kMaxWidth])
     const int forced = forcedCandidates(cand);
     if (forced)
         return forced;
+    catchUpGrid();
     const SearchPosition &p = gSearchPosition;
     const int s = sideIndex(side);
     if (poolCells(side, width, sRanked)) {
@@ -817,7 +1011,7 @@ int candidates(int side, int width, Coord cand[kMaxWidth])
         // Places in the crowd need its cells listed, which takes a scan.
         if (threshold < sPool[s].bound) {
             static GridCells all;
-            positiveCells(sGrid[s], all);
+            cellsAtLeast(s, threshold, all);
             if (extractTop(all, threshold, width, cand))
                 return width;
         } else if (extractTop(sRanked, threshold, width, cand)) {
@@ -838,6 +1032,7 @@ void startCandidates(int side, int width, NodeCandidates *c)
         c->sureNum = c->forced;
         return;
     }
+    catchUpGrid();
     if (!poolCells(side, width, sRanked)) {
         const SearchPosition &p = gSearchPosition;
         c->sureNum = selectEmptyCells(sGrid[sideIndex(side)], p.board, p.stones, width, c->sure);
@@ -882,14 +1077,16 @@ bool surelyCandidate(int side, int width, Coord move)
                 return true;
         return false;
     }
+    catchUpGrid();
     // Occupied cells and those outside the in-play area score 0, so above
-    // 0 the whole array can be counted in one straight loop.
+    // 0 the grid can be counted in one straight loop.
     const int *cell = &sGrid[sideIndex(side)][0][0];
     const int v = cell[move.x * kMaxSide + move.y];
     if (v <= 0)
         return false;
+    const int end = gridEnd();
     int atLeast = 0;
-    for (int i = 0; i < kMaxCells; i++)
+    for (int i = 0; i < end; i++)
         atLeast += cell[i] >= v;
     return atLeast <= width;
 }
@@ -898,9 +1095,18 @@ int finishCandidates(const NodeCandidates &c, Coord rest[kMaxWidth])
 {
     if (c.tied == 0)
         return 0;
+    assert(sideIndex(c.side) != sStaleGrid && c.placeScore > 0);
+    // The width-th best score is known: only the order of the cells
+    // scoring at least it is left to find.
     const int s = sideIndex(c.side);
+    static GridCells cells;
+    cellsAtLeast(s, c.placeScore, cells);
     Coord top[kMaxWidth];
-    const int num = candidates(c.side, c.width, top);
+    int num = c.width;
+    if (!extractTop(cells, c.placeScore, c.width, top)) {
+        const SearchPosition &p = gSearchPosition;
+        num = selectEmptyCells(sGrid[s], p.board, p.stones, c.width, top);
+    }
     int restNum = 0;
     for (int i = 0; i < num; i++)
         if (sGrid[s][top[i].x][top[i].y] == c.placeScore)
@@ -913,6 +1119,7 @@ int finishCandidates(const NodeCandidates &c, Coord rest[kMaxWidth])
 
 int auditPosition(int width)
 {
+    catchUpGrid();
     const SearchPosition &p = gSearchPosition;
     int differences = 0;
     for (int side : {1, -1}) {

@@ -40,9 +40,10 @@ uint64_t hashAfter(Coord c, int side);
 
 // Plays `side` (1 or -1) on the empty in-play cell c, and takes it back.
 // Take-backs must mirror plays, last first. With bothGrids false only the
-// point grid of the side to move next (-side) is brought up to date: a
-// play before leaves, whose position is asked nothing of side's grid and
-// plays no further move before its take-back.
+// point grid of the side to move next (-side) is brought up to date, and
+// only when the position's candidates are first asked for: a play before
+// leaves, whose position is asked nothing of side's grid and plays no
+// further move before its take-back.
 void playMove(Coord c, int side, bool bothGrids = true);
 void takeBackMove(Coord c, int side);
 
