@@ -11,6 +11,7 @@
 # the run finds stay in build-fuzz/corpus/, outside the repository.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root="$PWD"
 . scripts/env.sh
 
 seconds="${1:-60}"
@@ -38,17 +39,19 @@ cmake --build "$dir" -j 2 --target ostrel-fuzz-command-loop ostrel-fuzz-search
 status=0
 for t in "${targets[@]}"; do
   case "$t" in
-    command_loop) bin="$dir/fuzz/ostrel-fuzz-command-loop"; extra=(-dict=fuzz/command_loop.dict) ;;
+    command_loop) bin="$dir/fuzz/ostrel-fuzz-command-loop"; extra=(-dict="$root/fuzz/command_loop.dict") ;;
     search) bin="$dir/fuzz/ostrel-fuzz-search"; extra=(-max_len=900) ;;
     *) echo "unknown target: $t" >&2; exit 2 ;;
   esac
   work="$dir/corpus/$t"
   mkdir -p "$work" "$dir/findings"
   echo "== $t: ${seconds} s =="
+  # From inside the build folder, where libFuzzer's -jobs put their
+  # fuzz-N.log files; every path is absolute.
   # shellcheck disable=SC2086
-  if ! "$bin" "${extra[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$dir/findings/$t-" ${FUZZ_FLAGS:-} \
-      "$work" "fuzz/corpus/$t" 2>"$dir/$t.log"; then
+  if ! (cd "$dir" && "$root/$bin" "${extra[@]}" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$root/$dir/findings/$t-" ${FUZZ_FLAGS:-} \
+      "$root/$work" "$root/fuzz/corpus/$t") 2>"$dir/$t.log"; then
     tail -n 40 "$dir/$t.log" >&2
     echo "== $t: FINDING (input in $dir/findings/, log in $dir/$t.log) ==" >&2
     status=1
