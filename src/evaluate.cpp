@@ -29,22 +29,6 @@ int getScore(const PatternCount &pattern1, const PatternCount &pattern2, int bot
     return 0;
 }
 
-void heldScoreWindow(HeldScore &held, int thisScore)
-{
-    // A held score gives way only to a stronger one of the same sign.
-    if ((held.lastScore >= 0 && thisScore > held.lastScore) ||
-        (held.lastScore <= 0 && thisScore < held.lastScore)) {
-        held.lastScore = thisScore;
-        held.cd = 3;
-    }
-    if (held.cd == 0) {
-        held.rowScore += held.lastScore;
-        held.lastScore = 0;
-    }
-    if (held.cd > 0)
-        held.cd--;
-}
-
 int evaluateLine(const int cells[], int n)
 {
     HeldScore held{0, 0, 0};

@@ -27,4 +27,19 @@ struct HeldScore {
     int lastScore;  // the held score, 0 when nothing is held
 };
 
-void heldScoreWindow(HeldScore &held, int thisScore);
+inline void heldScoreWindow(HeldScore &held, int thisScore)
+{
+    // A held score gives way only to a stronger one of the same sign.
+    if ((held.lastScore >= 0 && thisScore > held.lastScore) ||
+        (held.lastScore <= 0 && thisScore < held.lastScore)) {
+        held.lastScore = thisScore;
+        held.cd = 3;
+    }
+    if (held.cd == 0) {
+        held.rowScore += held.lastScore;
+        held.lastScore = 0;
+    }
+    if (held.cd > 0)
+        held.cd--;
+}
+

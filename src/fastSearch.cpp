@@ -313,6 +313,12 @@ int searchRoot(int depth, const Coord cand[], int num, int *x, int *y)
 void beginSearch(const Board &board, int width)
 {
     sGeneration++;
+    // The replacement rule tells this search's entries by the generation's
+    // low six bits, which come round again every 64 searches: an entry that
+    // old would pass for this search's and keep its slot. Emptying the
+    // table then keeps the node counts free of earlier searches.
+    if ((sGeneration & 0x3f) == 0)
+        memset(static_cast<void *>(sTable), 0, sizeof sTable);
     // The generation mixed by a generator of its own: were these keys drawn
     // from the Zobrist keys' sequence, an entry of one search could match a
     // position of the next with one stone moved.

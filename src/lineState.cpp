@@ -64,10 +64,16 @@ int sWorthValueNum;
 // cell of the line. So a position's worth is the largest its windows give
 // it, and the line's worths follow from this table of windows.
 constexpr int kWindowContents = 243;  // five cells in base 3, patternSlot's digits, the first highest
-uint8_t sWindowWorth[2][kWindowContents][5];  // [cell before empty][content][cell]: a worth code
+// The five codes of a window sit in the low five bytes of a word, the
+// window's first cell lowest, so that a line's codes take one window's
+// maxima with a few word operations.
+uint64_t sWindowWorth[2][kWindowContents];  // [cell before empty][content]
+// Codes stay below this, so the byte-wise maximum needs no ninth bit.
+constexpr int kMaxWorthCodes = 128;
 // evaluateLine, likewise, holds and sums what getScore gives each window
 // from the same two things.
 int32_t sWindowScore[2][kWindowContents];  // [cell before empty][content]
+uint8_t sSwappedContent[kWindowContents];  // [content]: the same window with the colours swapped
 
 LineGeometry sGeometry[kLineSlots];
 int sLineOf[kDirections][kMaxSide][kMaxSide];  // [d][x][y]: the line index through the cell
@@ -197,6 +203,31 @@ int cellsOfKey(uint64_t key, int cells[kMaxSide])
     return n;
 }
 
+// The windows of five cells of a line content, as the tables below take
+// them: window w holds cells w..w+4.
+struct LineWindows {
+    int num;                       // windows: the line's length less 4, or 0
+    uint8_t content[kMaxSide];     // [w] its cells in base 3, the first highest
+    uint8_t beforeEmpty[kMaxSide]; // [w] 1 when cell w - 1 is an empty cell of the line
+};
+
+// The windows of the line content `key`, read straight from its digits:
+// the last window's content is the key's lowest five digits, and each
+// window to the left is one digit further up.
+void windowsOfKey(uint64_t key, LineWindows &w)
+{
+    const int n = static_cast<int>(key >> 40);
+    uint32_t digits = static_cast<uint32_t>(key & ((1ULL << 40) - 1));
+    w.num = n >= 5 ? n - 4 : 0;
+    for (int i = w.num - 1; i >= 0; i--) {
+        w.content[i] = static_cast<uint8_t>(digits % kWindowContents);
+        digits /= 3;
+    }
+    // Cell w - 1 is the first cell of window w - 1, its highest digit.
+    for (int i = 0; i < w.num; i++)
+        w.beforeEmpty[i] = i > 0 && w.content[i - 1] < kWindowContents / 3;
+}
+
 // The key of `line` after the empty cell at position `pos` takes `side`.
 uint64_t keyWithStone(int line, int pos, int side)
 {
@@ -233,6 +264,10 @@ void initWorthValues()
                 if (i < 4)
                     addOne(pattern2, values[i]);
             }
+            int swapped = 0;
+            for (int i = 0; i < 5; i++)
+                swapped = swapped * 3 + patternSlot(-values[i]);
+            sSwappedContent[content] = static_cast<uint8_t>(swapped);
             int32_t *worth = given[beforeEmpty][content];
             for (int i = 0; i < 5; i++)
                 worth[i] = 0;
@@ -251,49 +286,54 @@ void initWorthValues()
         }
     std::sort(sWorthValue, sWorthValue + sWorthValueNum);
     assert(sWorthValue[0] == 0);  // worths are never negative
+    assert(sWorthValueNum <= kMaxWorthCodes);
     for (int beforeEmpty = 0; beforeEmpty < 2; beforeEmpty++)
-        for (int content = 0; content < kWindowContents; content++)
+        for (int content = 0; content < kWindowContents; content++) {
+            uint64_t codes = 0;
             for (int i = 0; i < 5; i++) {
                 const int32_t *at = std::lower_bound(sWorthValue, sWorthValue + sWorthValueNum,
                                                      given[beforeEmpty][content][i]);
-                sWindowWorth[beforeEmpty][content][i] = static_cast<uint8_t>(at - sWorthValue);
+                codes |= static_cast<uint64_t>(at - sWorthValue) << (8 * i);
             }
+            sWindowWorth[beforeEmpty][content] = codes;
+        }
 }
 
-// evaluateLine(cells, n).
-int lineEvaluation(const int cells[], int n)
+// evaluateLine of the line whose windows are w.
+int lineEvaluation(const LineWindows &w)
 {
     HeldScore held{0, 0, 0};
-    if (n < 5)
-        return 0;
-    int content = 0;
-    for (int j = 0; j < 4; j++)
-        content = content * 3 + patternSlot(cells[j]);
-    for (int j = 4; j < n; j++) {
-        content = (content * 3 + patternSlot(cells[j])) % kWindowContents;
-        heldScoreWindow(held, sWindowScore[j >= 5 && cells[j - 5] == 0][content]);
-    }
+    for (int i = 0; i < w.num; i++)
+        heldScoreWindow(held, sWindowScore[w.beforeEmpty[i]][w.content[i]]);
     return held.rowScore + held.lastScore;
 }
 
-// scoreLine(cells, n, ...) as worth codes in code[0..n-1], the colours
-// swapped when `swapped`.
-void lineWorthCodes(const int cells[], int n, bool swapped, uint8_t code[])
+// The byte-wise maximum of two words whose bytes are all below 0x80.
+inline uint64_t byteMax(uint64_t a, uint64_t b)
 {
-    for (int j = 0; j < n; j++)
-        code[j] = 0;
-    if (n < 5)
-        return;
-    const int sign = swapped ? -1 : 1;
-    int content = 0;
-    for (int j = 0; j < 4; j++)
-        content = content * 3 + patternSlot(sign * cells[j]);
-    for (int j = 4; j < n; j++) {
-        content = (content * 3 + patternSlot(sign * cells[j])) % kWindowContents;
-        const uint8_t *given = sWindowWorth[j >= 5 && cells[j - 5] == 0][content];
-        for (int i = 0; i < 5; i++)
-            code[j - 4 + i] = static_cast<uint8_t>(max(code[j - 4 + i], given[i]));
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    // A byte of a | 0x80 less the same byte of b keeps its high bit exactly
+    // when a >= b, and never borrows from the next byte.
+    const uint64_t aAtLeast = (((a | kHigh) - b) & kHigh) >> 7;
+    const uint64_t mask = aAtLeast * 0xff;
+    return (a & mask) | (b & ~mask);
+}
+
+// scoreLine of the line of n cells whose windows are w, as worth codes in
+// code[0..n-1]; with the colours swapped when `swapped`.
+void lineWorthCodes(const LineWindows &w, int n, bool swapped, uint8_t code[])
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's low byte is its first");
+    // Room for a whole word at the last window's first cell.
+    uint8_t codes[kMaxSide + 8] = {};
+    for (int i = 0; i < w.num; i++) {
+        const int content = swapped ? sSwappedContent[w.content[i]] : w.content[i];
+        uint64_t word;
+        memcpy(&word, codes + i, sizeof word);
+        word = byteMax(word, sWindowWorth[w.beforeEmpty[i]][content]);
+        memcpy(codes + i, &word, sizeof word);
     }
+    memcpy(code, codes, static_cast<size_t>(n));
 }
 
 // Fills the cache slot e with the facts of the line content `key`. Kept
@@ -317,7 +357,9 @@ __attribute__((noinline)) const LineFacts &fillFacts(LineResult &e, uint64_t key
         for (int i = 0; i < 3; i++)
             f.fourPos[s][i] = static_cast<int8_t>(i < f.fourCode[s] ? pos[i] : 0);
     }
-    f.eval = lineEvaluation(cells, n);
+    LineWindows windows;
+    windowsOfKey(key, windows);
+    f.eval = lineEvaluation(windows);
     e.key = key;
     e.worth[0][0] = kNoWorths;
     return f;
@@ -334,11 +376,12 @@ inline const LineFacts &factsOf(uint64_t key)
 // line content `key`; out of line like fillFacts.
 __attribute__((noinline)) const LineResult &fillWorths(LineResult &e, uint64_t key)
 {
-    int cells[kMaxSide];
-    const int n = cellsOfKey(key, cells);
+    LineWindows windows;
+    windowsOfKey(key, windows);
+    const int n = static_cast<int>(key >> 40);
     // Positions past the line's end are never read.
-    lineWorthCodes(cells, n, false, e.worth[0]);
-    lineWorthCodes(cells, n, true, e.worth[1]);
+    lineWorthCodes(windows, n, false, e.worth[0]);
+    lineWorthCodes(windows, n, true, e.worth[1]);
     return e;
 }
 
@@ -913,13 +956,16 @@ void cellsAtLeast(int s, int bound, GridCells &c)
         memcpy(halves, &hit, sizeof halves);
         if (!(halves[0] | halves[1]))
             continue;
+        // Written whatever the score and kept only when it reaches the
+        // bound: a branch per cell would be mispredicted about as often.
+        int num = c.num;
         for (int k = 0; k < 8; k++) {
             const int v = flat[b + k];
-            if (v >= bound) {
-                c.cell[c.num] = static_cast<uint16_t>(b + k);
-                c.value[c.num++] = v;
-            }
+            c.cell[num] = static_cast<uint16_t>(b + k);
+            c.value[num] = v;
+            num += v >= bound;
         }
+        c.num = num;
     }
 }
 
@@ -1044,21 +1090,33 @@ void startCandidates(int side, int width, NodeCandidates *c)
     // candidates; otherwise those above it are, and the heap picks among
     // the ties. Pool cells score above 0, so all are empty.
     const int sureScore = place > next ? place : place + 1;
-    int value[kMaxWidth];
-    c->sureNum = 0;
+    // The sure cells picked out without a branch per cell (at most width
+    // of them pass, so one spare slot past the width takes the last write),
+    // then put best score first.
+    int value[kMaxWidth + 1];
+    uint16_t cell[kMaxWidth + 1];
+    int num = 0;
     for (int i = 0; i < sRanked.num; i++) {
         const int v = sRanked.value[i];
-        if (v < sureScore)
-            continue;
-        // Best score first.
-        int k = c->sureNum++;
-        for (; k > 0 && value[k - 1] < v; k--) {
-            c->sure[k] = c->sure[k - 1];
-            value[k] = value[k - 1];
-        }
-        c->sure[k] = Coord{sRanked.cell[i] / kMaxSide, sRanked.cell[i] % kMaxSide};
-        value[k] = v;
+        value[num] = v;
+        cell[num] = sRanked.cell[i];
+        num += v >= sureScore;
     }
+    assert(num <= width);
+    c->sureNum = num;
+    for (int i = 0; i < num; i++) {
+        const int v = value[i];
+        const uint16_t at = cell[i];
+        int k = i;
+        for (; k > 0 && value[k - 1] < v; k--) {
+            value[k] = value[k - 1];
+            cell[k] = cell[k - 1];
+        }
+        value[k] = v;
+        cell[k] = at;
+    }
+    for (int i = 0; i < num; i++)
+        c->sure[i] = Coord{cell[i] / kMaxSide, cell[i] % kMaxSide};
     c->tied = width - c->sureNum;
     c->placeScore = place;
 }
@@ -1084,10 +1142,15 @@ bool surelyCandidate(int side, int width, Coord move)
     const int v = cell[move.x * kMaxSide + move.y];
     if (v <= 0)
         return false;
+    // Counted a block at a time, so that a cell outranked by more than the
+    // width stops the count early, as most of those that fail are.
+    constexpr int kBlock = 40;
+    static_assert(kMaxCells % kBlock == 0, "whole blocks");
     const int end = gridEnd();
     int atLeast = 0;
-    for (int i = 0; i < end; i++)
-        atLeast += cell[i] >= v;
+    for (int b = 0; b < end && atLeast <= width; b += kBlock)
+        for (int i = b; i < b + kBlock; i++)
+            atLeast += cell[i] >= v;
     return atLeast <= width;
 }
 

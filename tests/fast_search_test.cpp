@@ -206,22 +206,52 @@ TEST_F(FastSearchTest, IncrementalStateAgreesAfterEveryMove)
     }
 }
 
-// Searches leave nothing behind that changes a later search.
+// Searches leave nothing behind that changes a later search: not its
+// result, nor even its node count, also once the table's generations have
+// come round (every 64 searches).
 TEST_F(FastSearchTest, RepeatedSearchesAgree)
 {
     Board a, b;
     randomBoard(a, 3, 8);
     randomBoard(b, 4, 12);
     int x1, y1, x2, y2, x3, y3;
-    const int v1 = fastSearch(a, &x1, &y1, 6, 8, nullptr);
+    SearchStats first{0}, again{0};
+    const int v1 = fastSearch(a, &x1, &y1, 6, 8, &first);
     fastSearch(b, &x2, &y2, 6, 8, nullptr);
     useSize(15);
     fastSearch(b, &x2, &y2, 4, 10, nullptr);
     useSize(20);
-    const int v3 = fastSearch(a, &x3, &y3, 6, 8, nullptr);
+    const int v3 = fastSearch(a, &x3, &y3, 6, 8, &again);
     EXPECT_EQ(v1, v3);
     EXPECT_EQ(x1, x3);
     EXPECT_EQ(y1, y3);
+    EXPECT_EQ(first.nodes, again.nodes);
+}
+
+// The table tells its own entries from older ones by a few bits of a
+// search counter; a search exactly one turn of that counter after a big
+// one must not mistake the big one's entries for its own.
+TEST_F(FastSearchTest, NodeCountsIgnoreSearchesLongAgo)
+{
+    Board empty, a;
+    makeBoard(empty, {});
+    makeBoard(a, {});
+    a[10][10] = -1;
+    a[10][11] = 1;
+    a[11][10] = -1;
+    // The node count of a's search when the big search is `gap` searches
+    // before it.
+    const auto nodesAfter = [&](int gap) {
+        int x = -1, y = -1;
+        fastSearch(empty, &x, &y, 8, 10, nullptr);
+        for (int i = 1; i < gap; i++)
+            fastSearch(a, &x, &y, 0, 1, nullptr);
+        SearchStats stats{0};
+        fastSearch(a, &x, &y, 8, 10, &stats);
+        return stats.nodes;
+    };
+    EXPECT_EQ(nodesAfter(64), nodesAfter(32));
+    EXPECT_EQ(nodesAfter(128), nodesAfter(32));
 }
 
 // The selection without the whole heap must give getTopN's order exactly,
