@@ -57,6 +57,11 @@ long long sNodes;
 int sWidth;
 constexpr int kKillers = 1;
 Coord sKiller[kMaxDepth][kKillers];  // [depth]: the last moves that closed a node's window there, latest first
+// [side index][x][y]: how much closing windows each move has done in this
+// search, depth squared per node it closed, counted from two plies above
+// the leaves (below that a cut says little about the move).
+int64_t sHistory[2][kMaxSide][kMaxSide];
+constexpr int kHistoryDepth = 2;
 
 // The slot of the position with hash `hash` in this search.
 TableEntry &tableSlot(uint64_t hash)
@@ -104,20 +109,27 @@ void store(int depth, int value, Bound bound, Coord move)
 // Move ordering
 
 // Sorts the candidates by what the position after each would score as a
-// leaf, best for `side` first. Equal estimates keep their order.
+// leaf, best for `side` first; equal estimates (common where the stones
+// are few and the board symmetric) put the move with more history first,
+// and otherwise keep their order.
 void orderByEstimate(int side, Coord cand[], int num)
 {
+    const int64_t(&history)[kMaxSide][kMaxSide] = sHistory[sideIndex(side)];
     int estimate[kMaxWidth];
+    int64_t done[kMaxWidth];
     for (int i = 0; i < num; i++) {
         const Coord move = cand[i];
         const int e = leafValue(move, side) * side;
+        const int64_t h = history[move.x][move.y];
         int k = i;
-        for (; k > 0 && estimate[k - 1] < e; k--) {
+        for (; k > 0 && (estimate[k - 1] < e || (estimate[k - 1] == e && done[k - 1] < h)); k--) {
             cand[k] = cand[k - 1];
             estimate[k] = estimate[k - 1];
+            done[k] = done[k - 1];
         }
         cand[k] = move;
         estimate[k] = e;
+        done[k] = h;
     }
 }
 
@@ -269,6 +281,8 @@ int alphaBeta(int depth, int alpha, int beta)
     }
 
     // Step 6. Remember the result and the move that gave it.
+    if (closed && depth >= kHistoryDepth)
+        sHistory[sideIndex(side)][n.bestMove.x][n.bestMove.y] += depth * depth;
     if (closed && (sKiller[depth][0].x != n.bestMove.x || sKiller[depth][0].y != n.bestMove.y)) {
         for (int k = kKillers - 1; k > 0; k--)
             sKiller[depth][k] = sKiller[depth][k - 1];
@@ -309,7 +323,7 @@ int searchRoot(int depth, const Coord cand[], int num, int *x, int *y)
 }
 
 // Starts a new search of `board` with candidates of `width`: a fresh table
-// generation, no killers, the root counted.
+// generation, no killers or history, the root counted.
 void beginSearch(const Board &board, int width)
 {
     sGeneration++;
@@ -330,6 +344,7 @@ void beginSearch(const Board &board, int width)
     for (auto &killers : sKiller)
         for (Coord &k : killers)
             k = Coord{-1, -1};
+    memset(sHistory, 0, sizeof sHistory);
     sNodes = 1;
     setUpPosition(board);
 }
