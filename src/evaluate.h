@@ -42,4 +42,3 @@ inline void heldScoreWindow(HeldScore &held, int thisScore)
     if (held.cd > 0)
         held.cd--;
 }
-

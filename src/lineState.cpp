@@ -206,9 +206,9 @@ int cellsOfKey(uint64_t key, int cells[kMaxSide])
 // The windows of five cells of a line content, as the tables below take
 // them: window w holds cells w..w+4.
 struct LineWindows {
-    int num;                       // windows: the line's length less 4, or 0
-    uint8_t content[kMaxSide];     // [w] its cells in base 3, the first highest
-    uint8_t beforeEmpty[kMaxSide]; // [w] 1 when cell w - 1 is an empty cell of the line
+    int num;                        // windows: the line's length less 4, or 0
+    uint8_t content[kMaxSide];      // [w] its cells in base 3, the first highest
+    uint8_t beforeEmpty[kMaxSide];  // [w] 1 when cell w - 1 is an empty cell of the line
 };
 
 // The windows of the line content `key`, read straight from its digits:
