@@ -7,6 +7,7 @@
 #include "lineState.h"
 
 #include <algorithm>
+#include <climits>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -105,7 +106,7 @@ struct CellPool {
 };
 constexpr int kNoPool = 0x7fffffff;
 constexpr int kPoolSpare = 8;  // cells a rebuilt pool holds beyond the width + 1 ranked
-constexpr int kMaxPool = 48;   // past this a pool usually costs more to rank than to rebuild
+constexpr int kMaxPool = 32;   // past this a pool usually costs more to rank than to rebuild
 constexpr int kBothGrids = 3;  // a mask of side indexes' bits: both grids
 CellPool sPool[2];  // [side index]
 
@@ -494,10 +495,11 @@ OSTREL_SCALAR_LOOPS void copyBackWorths(int line, int from, int to, const LineUn
     }
 }
 
-// Brings the worths of the grids in `grids` (not 0) on the line through c
+// Brings the worths of the grids in Grids (not 0) on the line through c
 // in direction d, of five or more cells, to those of its line result e,
 // saving what they replace in `undo`.
-void refreshWorths(int d, Coord c, int grids, const LineResult &e, LineUndo &undo)
+template <int Grids>
+void refreshWorths(int d, Coord c, const LineResult &e, LineUndo &undo)
 {
     const int line = sLineOf[d][c.x][c.y], pos = sPosOf[d][c.x][c.y];
     // A cell takes part in the windows ending up to five cells after it,
@@ -505,50 +507,61 @@ void refreshWorths(int d, Coord c, int grids, const LineResult &e, LineUndo &und
     // worth can change.
     const int from = max(0, pos - 4), to = min(sGeometry[line].n - 1, pos + 5);
     undo.from = from;
-    if (grids == kBothGrids)
-        setWorths<kBothGrids>(line, from, to, e, undo);
-    else if (grids == 1)
-        setWorths<1>(line, from, to, e, undo);
-    else
-        setWorths<2>(line, from, to, e, undo);
+    setWorths<Grids>(line, from, to, e, undo);
 }
 
-// Brings the line through c in direction d up to date after c took
-// `side`, with the worths of the grids in `grids` (0: its facts alone),
-// saving what it replaces in `undo`.
-void refreshLine(int d, Coord c, int side, int grids, LineUndo &undo)
+// Brings the four lines through c up to date after c took `side`, with the
+// worths of the grids in Grids (0: their facts alone), saving what they
+// replace in `undo`.
+template <int Grids>
+void refreshLines(Coord c, int side, MoveUndo &undo)
 {
-    const int line = sLineOf[d][c.x][c.y], pos = sPosOf[d][c.x][c.y];
-    const LineGeometry &g = sGeometry[line];
-    sLineKey[line] = keyWithStone(line, pos, side);
-    undo.facts = sFacts[line];
-    if (g.n < 5 || grids == 0) {
+    for (int d = 0; d < kDirections; d++) {
+        const int line = sLineOf[d][c.x][c.y], pos = sPosOf[d][c.x][c.y];
+        sLineKey[line] = keyWithStone(line, pos, side);
+        undo.line[d].facts = sFacts[line];
+        if constexpr (Grids != 0) {
+            if (sGeometry[line].n >= 5) {
+                const LineResult &e = worthOf(sLineKey[line]);  // the facts with the worths
+                setFacts(line, e.facts);
+                refreshWorths<Grids>(d, c, e, undo.line[d]);
+                continue;
+            }
+        }
         setFacts(line, factsOf(sLineKey[line]));
-        return;
     }
-    const LineResult &e = worthOf(sLineKey[line]);  // the facts with the worths
-    setFacts(line, e.facts);
-    refreshWorths(d, c, grids, e, undo);
 }
 
-// Takes the line through c in direction d back to what `undo` saved, after
-// c was emptied of `side`. The lines are restored last first, so that the
-// move's own cell, on all four, ends with the score it had before.
-void restoreLine(int d, Coord c, int side, int grids, const LineUndo &undo)
+// Takes the four lines through c back to what `undo` saved, after c was
+// emptied of `side`, with the worths of the grids in Grids (0: facts
+// alone). The lines are restored last first, so that the move's own cell,
+// on all four, ends with the score it had before.
+template <int Grids>
+void restoreLines(Coord c, int side, const MoveUndo &undo)
 {
-    const int line = sLineOf[d][c.x][c.y], pos = sPosOf[d][c.x][c.y];
-    const LineGeometry &g = sGeometry[line];
-    sLineKey[line] -= static_cast<uint64_t>(patternSlot(side)) * sPow3[g.n - 1 - pos];
-    setFacts(line, undo.facts);
-    if (g.n < 5)
-        return;
-    const int to = min(g.n - 1, pos + 5);
-    if (grids == kBothGrids)
-        copyBackWorths<kBothGrids>(line, undo.from, to, undo);
-    else if (grids == 1)
-        copyBackWorths<1>(line, undo.from, to, undo);
-    else if (grids == 2)
-        copyBackWorths<2>(line, undo.from, to, undo);
+    for (int d = kDirections - 1; d >= 0; d--) {
+        const int line = sLineOf[d][c.x][c.y], pos = sPosOf[d][c.x][c.y];
+        const LineGeometry &g = sGeometry[line];
+        sLineKey[line] -= static_cast<uint64_t>(patternSlot(side)) * sPow3[g.n - 1 - pos];
+        setFacts(line, undo.line[d].facts);
+        if constexpr (Grids != 0) {
+            if (g.n >= 5)
+                copyBackWorths<Grids>(line, undo.line[d].from, min(g.n - 1, pos + 5), undo.line[d]);
+        }
+    }
+}
+
+// Brings the worths of the grids in Grids on the lines through the last
+// play up to date.
+template <int Grids>
+void catchUpLines(MoveUndo &undo)
+{
+    for (int d = 0; d < kDirections; d++) {
+        const int line = sLineOf[d][undo.move.x][undo.move.y];
+        if (sGeometry[line].n >= 5)
+            refreshWorths<Grids>(d, undo.move, worthOf(sLineKey[line]), undo.line[d]);
+    }
+    undo.grids = Grids;
 }
 
 // Brings the grid the last play left pending up to date.
@@ -557,13 +570,10 @@ void catchUpGrid()
     if (sPendingGrid < 0)
         return;
     MoveUndo &undo = sUndo[sUndoNum - 1];
-    const int grids = 1 << sPendingGrid;
-    for (int d = 0; d < kDirections; d++) {
-        const int line = sLineOf[d][undo.move.x][undo.move.y];
-        if (sGeometry[line].n >= 5)
-            refreshWorths(d, undo.move, grids, worthOf(sLineKey[line]), undo.line[d]);
-    }
-    undo.grids = grids;
+    if (sPendingGrid == 0)
+        catchUpLines<1>(undo);
+    else
+        catchUpLines<2>(undo);
     sPendingGrid = -1;
 }
 
@@ -641,8 +651,10 @@ void playMove(Coord c, int side, bool bothGrids)
     }
     for (int d = 0; d < kDirections; d++)
         prefetchLine(keyWithStone(sLineOf[d][c.x][c.y], sPosOf[d][c.x][c.y], side));
-    for (int d = 0; d < kDirections; d++)
-        refreshLine(d, c, side, undo.grids, undo.line[d]);
+    if (bothGrids)
+        refreshLines<kBothGrids>(c, side, undo);
+    else
+        refreshLines<0>(c, side, undo);
 }
 
 void takeBackMove(Coord c, int side)
@@ -653,8 +665,14 @@ void takeBackMove(Coord c, int side)
     p.stones--;
     p.hash ^= sZobrist[c.x][c.y][sideIndex(side)];
     const MoveUndo &undo = sUndo[--sUndoNum];
-    for (int d = kDirections - 1; d >= 0; d--)
-        restoreLine(d, c, side, undo.grids, undo.line[d]);
+    if (undo.grids == kBothGrids)
+        restoreLines<kBothGrids>(c, side, undo);
+    else if (undo.grids == 1)
+        restoreLines<1>(c, side, undo);
+    else if (undo.grids == 2)
+        restoreLines<2>(c, side, undo);
+    else
+        restoreLines<0>(c, side, undo);
     sStaleGrid = -1;
     sPendingGrid = -1;
 }
@@ -790,7 +808,7 @@ constexpr int kLow = -1;  // every low item, below all scores
 // A heap over the in-play cells' positions (x * size + y, getTopN's order)
 // in which every low item holds kLow.
 struct SparseHeap {
-    int value[kMaxCells];
+    int value[kMaxCells + 1];  // one past the largest heap, read but never chosen
     uint16_t cell[kMaxCells];  // x << 8 | y
 };
 SparseHeap sHeap;
@@ -808,18 +826,20 @@ void siftSparse(int p, int l)
 {
     const int moving = sHeap.value[p];
     const uint16_t movingCell = sHeap.cell[p];
+    // A low item stops where both children are low, a high one where the
+    // larger child is below it (low items are below every high one).
+    const int stop = max(moving, 0);
     const int half = l / 2;
     while (p < half) {
-        int child = 2 * p + 1;
-        int childValue = sHeap.value[child];
-        if (child + 1 < l) {
-            const int rightValue = sHeap.value[child + 1];
-            if (!(childValue > rightValue)) {
-                child++;
-                childValue = rightValue;
-            }
-        }
-        if (childValue == kLow || moving > childValue)
+        // The larger child, the right one on a tie; chosen by arithmetic,
+        // as the comparison goes either way about equally often.
+        const int left = 2 * p + 1;
+        const int leftValue = sHeap.value[left];
+        const int rightValue = left + 1 < l ? sHeap.value[left + 1] : INT_MIN;
+        const int right = rightValue >= leftValue;
+        const int child = left + right;
+        const int childValue = right ? rightValue : leftValue;
+        if (childValue < stop)
             break;
         heapPut(p, childValue, sHeap.cell[child]);
         p = child;
