@@ -151,7 +151,7 @@ async function checkPanel(page, size, movesBefore, command) {
   });
   const report = parseReport(runAnalyser(size, movesBefore, command), size);
   const label = `${command} after ${JSON.stringify(movesBefore)}`;
-  assert.match(panel.command, new RegExp(`^${command}:`), label);
+  assert.equal(panel.command, `${command}: depth ${report.depth}, width ${report.width}`, label);
   assert.equal(panel.move, report.move, label);
   assert.equal(panel.played, null, label);  // shown only when the move differs
   assert.equal(parseInt(panel.score, 10), report.score, label);
@@ -511,7 +511,7 @@ describe('the page in Chromium', () => {
       const started = performance.now();
       const board = await ask({ id: 1, type: 'protocol', text: 'START 20\nBOARD\nDONE\n' });
       const boardWall = performance.now() - started;
-      const analysis = await ask({ id: 2, type: 'analyse', size: 20, cells: '0'.repeat(400), depth: 8, width: 10 });
+      const analysis = await ask({ id: 2, type: 'analyse', size: 20, cells: '0'.repeat(400), command: 'BOARD' });
       worker.terminate();
       return { reply: board.lines, boardMs: board.ms, boardWall, analysisMs: analysis.ms, analysisOwnMs: analysis.analysis.milliseconds, move: analysis.analysis.move };
     });
@@ -529,4 +529,69 @@ describe('the page in Chromium', () => {
     t.diagnostic(`analysis of the empty 20x20 at BOARD settings: ${timing.analysisMs.toFixed(1)} ms in the worker (${timing.analysisOwnMs.toFixed(1)} ms by its own clock)`);
     await page.close();
   });
+});
+
+// The same page with an engine that cannot be loaded: every request is
+// answered with the load error, and the page says so instead of thinking
+// for ever.
+describe('the page when the engine cannot be loaded', () => {
+  const broken = [
+    ['a .wasm that is not WebAssembly', { '/ostrel-engine.wasm': Buffer.from('this is not WebAssembly\n') }],
+    ['a .wasm that is missing', { '/ostrel-engine.wasm': null }],
+    ['an engine script that is missing', { '/ostrel-engine.js': null }],
+  ];
+  for (const [i, [name, replaced]] of broken.entries()) {
+    it(`says so plainly, with ${name}`, async () => {
+      const brokenServer = await startServer(webDir, replaced);
+      const page = await browser.context.newPage();
+      try {
+        // The engine is to move at once (the person plays white), so its
+        // BEGIN is asked before the load fails.
+        await page.goto(`${brokenServer.origin}/#size=15&you=white&moves=`);
+        await page.waitForSelector('body[data-engine="failed"]');
+        await page.waitForFunction(() => document.body.dataset.state === 'error');
+        const shown = await status(page);
+        assert.match(shown.text, /^The engine could not be loaded: \S.*\. Reload the page to try again\.$/);
+        assert.deepEqual(await stones(page), []);
+        // New game asks again; the answer is the same error, at once.
+        await page.selectOption('#colour', 'black');
+        await page.selectOption('#colour', 'white');
+        await page.click('#new');
+        await page.waitForFunction(() => document.body.dataset.state === 'error');
+        assert.equal((await status(page)).text, shown.text);
+        assert.equal(await page.isDisabled('#analyse'), true);
+        // Clicking the board plays nothing when there is no engine to answer.
+        await page.selectOption('#colour', 'black');
+        await page.waitForFunction(() => document.body.dataset.state === 'error');
+        await page.click('#board [data-x="7"][data-y="7"]');
+        assert.deepEqual(await stones(page), []);
+        assert.equal((await status(page)).text, shown.text);
+
+        // The worker itself answers a request made before the failure and
+        // one made after it, each with the load error.
+        const answers = await page.evaluate(() => new Promise((resolve) => {
+          const worker = new Worker('worker.js');
+          const seen = [];
+          worker.onerror = (e) => e.preventDefault();
+          worker.onmessage = (e) => {
+            seen.push(e.data);
+            if (e.data.type === 'failed') worker.postMessage({ id: 2, type: 'protocol', text: 'START 15\n' });
+            if (seen.length === 3) {
+              worker.terminate();
+              resolve(seen);
+            }
+          };
+          worker.postMessage({ id: 1, type: 'protocol', text: 'START 15\nBEGIN\n' });
+        }));
+        const failed = answers.find((a) => a.type === 'failed');
+        assert.ok(failed && failed.error.length > 0, JSON.stringify(answers));
+        assert.deepEqual(answers.filter((a) => a.id).map((a) => [a.id, a.error]), [[1, failed.error], [2, failed.error]]);
+        assert.ok(shown.text.includes(failed.error), `${shown.text} / ${failed.error}`);
+        if (i === 0) await page.screenshot({ path: path.join(webDir, 'screenshot-engine-failed.png') });
+      } finally {
+        await page.close();
+        await brokenServer.close();
+      }
+    });
+  }
 });

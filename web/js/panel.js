@@ -33,10 +33,10 @@ function escapeHtml(text) {
   return String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 }
 
+// The settings as the analysis reports them: the engine's own, not a copy.
 function settingsText(decision) {
-  if (decision.command === 'TURN') return 'TURN: depth 6, width 8';
-  if (decision.command === 'BOARD') return 'BOARD: depth 8, width 10';
-  return decision.command;
+  const a = decision.analysis;
+  return a ? `${decision.command}: depth ${a.depth}, width ${a.width}` : decision.command;
 }
 
 function row(label, value, key) {
