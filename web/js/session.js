@@ -46,7 +46,6 @@ export function createSession(engine) {
 
   return {
     log,
-    engine,
     // A game is put on the board: an empty one starts the engine afresh,
     // any other position is set up whole when the engine is first asked.
     newGame(game) {
