@@ -1,18 +1,49 @@
 # Shared by the project's scripts: installs what a build needs when it is
 # missing, from Debian's archive. Source it; it defines functions only.
 
-# install_packages PKG...: apt-get install, as root or through sudo. It runs
-# only when a tool is really absent: it is slow and needs root.
-install_packages() {
-  [ "$#" -gt 0 ] || return 0
+# How long an install waits for another package manager run (a cloud
+# machine often runs one at boot) before giving up, in seconds.
+APT_LOCK_WAIT=${APT_LOCK_WAIT:-600}
+
+# apt_get ARGS...: apt-get as root or through sudo, without questions, waiting
+# for dpkg's lock instead of failing when another install holds it.
+apt_get() {
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "need root (or sudo) to install: $*" >&2; exit 1; }
+    command -v sudo >/dev/null || { echo "need root (or sudo) to run apt-get $*" >&2; exit 1; }
     sudo=(sudo)
   fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get -o DPkg::Lock::Timeout="$APT_LOCK_WAIT" "$@"
+}
+
+# apt_update: apt-get update. Older apt waits only for dpkg's lock, not for
+# the package lists' lock an update at boot holds, so a failure that names a
+# lock is retried until APT_LOCK_WAIT seconds have passed.
+apt_update() {
+  local waited=0 log
+  log=$(mktemp)
+  until apt_get update -qq 2>"$log"; do
+    if ! grep -qi 'lock' "$log" || [ "$waited" -ge "$APT_LOCK_WAIT" ]; then
+      cat "$log" >&2
+      rm -f "$log"
+      exit 1
+    fi
+    [ "$waited" -gt 0 ] || echo "waiting for another package manager run to finish..." >&2
+    sleep 5
+    waited=$((waited + 5))
+  done
+  cat "$log" >&2
+  rm -f "$log"
+}
+
+# install_packages PKG...: apt-get install. It runs only when a tool is
+# really absent: it is slow and needs root.
+install_packages() {
+  [ "$#" -gt 0 ] || return 0
   echo "installing: $*" >&2
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+  apt_update
+  apt_get install -y -qq --no-install-recommends "$@" >/dev/null
 }
 
 # ensure_build_tools: a C++17 compiler, CMake, make and GoogleTest.

@@ -1,16 +1,28 @@
 // The engine's thread: the WebAssembly engine answers protocol text and
 // analysis requests one at a time, so the page never waits on a search.
 // Messages in: {id, type: 'protocol', text} or {id, type: 'analyse', size,
-// cells, depth, width}. Messages out: {type: 'ready', greeting} once, then
-// {id, lines, ms} or {id, analysis, ms}; {id, error} when something failed.
+// cells, command} (command 'TURN' or 'BOARD': the analysis is searched with
+// that command's settings and names them). Messages out: {type: 'ready',
+// greeting} once, then {id, lines, ms} or {id, analysis, ms}; {id, error}
+// when something failed. When the engine cannot be loaded: {type: 'failed',
+// error} once, and every request, before or after, is answered {id, error}
+// with that same error, so nothing waits for an engine that never comes.
 /* global importScripts, createOstrelEngine */
-importScripts('ostrel-engine.js');
 
 let api = null;
+let loadError = null;
 const queue = [];
+
+function messageOf(e) {
+  return String(e && e.message ? e.message : e);
+}
 
 function handle(message) {
   const { id, type } = message;
+  if (loadError) {
+    postMessage({ id, error: loadError });
+    return;
+  }
   const started = performance.now();
   try {
     if (type === 'protocol') {
@@ -18,27 +30,48 @@ function handle(message) {
       const lines = reply.split('\n').filter((line) => line !== '');
       postMessage({ id, lines, ms: performance.now() - started });
     } else if (type === 'analyse') {
-      const analysis = JSON.parse(api.analyse(message.size, message.cells, message.depth, message.width));
+      const analysis = JSON.parse(api.analyse(message.size, message.cells, message.command));
       postMessage({ id, analysis, ms: performance.now() - started });
     } else {
       postMessage({ id, error: `unknown request ${type}` });
     }
   } catch (e) {
-    postMessage({ id, error: String(e && e.message ? e.message : e) });
+    postMessage({ id, error: messageOf(e) });
   }
 }
 
+// emscripten words a failed load "Aborted(REASON). Build with -s
+// ASSERTIONS=1 for more info.": the reason is what the person can use.
+function loadFailure(e) {
+  const text = messageOf(e);
+  const aborted = /^Aborted\(([\s\S]*)\)(\. Build with [\s\S]*)?$/.exec(text);
+  return aborted ? aborted[1] : text;
+}
+
+function failed(e) {
+  loadError = loadFailure(e);
+  postMessage({ type: 'failed', error: loadError });
+  while (queue.length) handle(queue.shift());
+}
+
 self.onmessage = (event) => {
-  if (api) handle(event.data);
+  if (api || loadError) handle(event.data);
   else queue.push(event.data);
 };
 
-createOstrelEngine().then((module) => {
+function loaded(module) {
   api = {
     reset: module.cwrap('ostrelReset', 'string', []),
     protocol: module.cwrap('ostrelProtocol', 'string', ['string']),
-    analyse: module.cwrap('ostrelAnalyse', 'string', ['number', 'string', 'number', 'number']),
+    analyse: module.cwrap('ostrelAnalyseAs', 'string', ['number', 'string', 'string']),
   };
   postMessage({ type: 'ready', greeting: api.reset() });
   while (queue.length) handle(queue.shift());
-}, (e) => postMessage({ type: 'failed', error: String(e) }));
+}
+
+try {
+  importScripts('ostrel-engine.js');
+  createOstrelEngine().then(loaded, failed);
+} catch (e) {
+  failed(e);
+}

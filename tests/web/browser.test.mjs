@@ -151,7 +151,7 @@ async function checkPanel(page, size, movesBefore, command) {
   });
   const report = parseReport(runAnalyser(size, movesBefore, command), size);
   const label = `${command} after ${JSON.stringify(movesBefore)}`;
-  assert.match(panel.command, new RegExp(`^${command}:`), label);
+  assert.equal(panel.command, `${command}: depth ${report.depth}, width ${report.width}`, label);
   assert.equal(panel.move, report.move, label);
   assert.equal(panel.played, null, label);  // shown only when the move differs
   assert.equal(parseInt(panel.score, 10), report.score, label);
@@ -429,6 +429,106 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
+  it('announces the cell under the keyboard cursor to screen readers', async () => {
+    const { page, errors } = await openPage('#size=15&you=black&moves=7,7;8,8');
+    const region = await page.$eval('#cursor-cell', (el) => ({
+      live: el.getAttribute('aria-live'),
+      describes: document.getElementById('board').getAttribute('aria-describedby'),
+    }));
+    assert.deepEqual(region, { live: 'polite', describes: 'cursor-cell' });
+    const announced = () => page.textContent('#cursor-cell');
+    // Tab onto the board from the control before it, as a person would.
+    await page.focus('#undo');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'board');
+    const steps = [
+      ['ArrowUp', '7,7: black stone, move 1'],     // the cursor appears at the centre
+      ['ArrowRight', '8,7: empty'],
+      ['ArrowDown', '8,8: white stone, move 2, the last move'],
+      ['ArrowDown', '8,9: empty'],
+      ['ArrowLeft', '7,9: empty'],
+    ];
+    for (const [key, text] of steps) {
+      await page.keyboard.press(key);
+      assert.equal(await announced(), text, key);
+    }
+    // Against the board's edge the cursor stays, and says where it is.
+    for (let i = 0; i < 9; i++) await page.keyboard.press('ArrowLeft');
+    assert.equal(await announced(), '0,9: empty');
+    // Leaving the board hides the cursor and clears the announcement.
+    await page.keyboard.press('Tab');
+    assert.equal(await announced(), '');
+    assert.equal(await page.locator('#board .cursor').count(), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('with the heat map on, the cursor announces the analyser\'s point score', async () => {
+    const moves = [[7, 7], [8, 8], [7, 8], [7, 6], [8, 7]];
+    const { page } = await openPage(`#size=15&you=black&moves=${moves.map((m) => m.join(',')).join(';')}`);
+    await page.check('#heat');
+    const report = parseReport(runAnalyser(15, moves, 'BOARD'), 15);
+    const taken = new Set([...(await stones(page)), ...await page.$$eval('#board [data-line-cell]',
+      (els) => els.map((el) => el.dataset.lineCell.split(',').map(Number)))].map((c) => c.join(',')));
+    await page.focus('#board');
+    await page.keyboard.press('ArrowUp');
+    // Walk left from the centre along row 7 to each free cell.
+    let checked = 0;
+    for (let x = 6; x >= 2; x--) {
+      await page.keyboard.press('ArrowLeft');
+      if (taken.has(`${x},7`)) continue;
+      assert.equal(await page.textContent('#cursor-cell'), `${x},7: empty, point score ${report.grid[x][7]}`);
+      checked++;
+    }
+    assert.ok(checked >= 3, `${checked} free cells on the walk`);
+    await page.close();
+  });
+
+  it('marks candidates and line moves from the keyboard as the mouse does', async () => {
+    const moves = [[7, 7], [8, 8], [7, 8], [7, 6], [8, 7]];
+    const { page } = await openPage(`#size=15&you=black&moves=${moves.map((m) => m.join(',')).join(';')}`);
+    const mark = () => page.$$eval('#board .mark', (els) => els.map((el) => [
+      Math.round((Number(el.getAttribute('x')) - 2 - 22) / 32), Math.round((Number(el.getAttribute('y')) - 2 - 22) / 32),
+    ]));
+    const focused = () => page.evaluate(() => document.activeElement.dataset.cell || document.activeElement.id);
+    const rows = await page.$$eval('#panel-body table.candidates tbody tr', (els) => els.map((el) => el.dataset.cell));
+    const line = await page.$$eval('#panel-body ol.line li', (els) => els.map((el) => el.dataset.cell));
+    assert.ok(rows.length >= 3 && line.length >= 2, `${rows.length} candidates, ${line.length} line moves`);
+    assert.deepEqual(await mark(), []);
+    // One Tab from the button before the panel lands on the first candidate.
+    await page.focus('#analyse');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), rows[0]);
+    assert.deepEqual(await mark(), [rows[0].split(',').map(Number)]);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focused(), rows[2]);
+    assert.deepEqual(await mark(), [rows[2].split(',').map(Number)]);
+    await page.keyboard.press('ArrowUp');
+    assert.deepEqual(await mark(), [rows[1].split(',').map(Number)]);
+    // End reaches the last move of the expected line, Home the first row.
+    await page.keyboard.press('End');
+    assert.equal(await focused(), line.at(-1));
+    assert.deepEqual(await mark(), [line.at(-1).split(',').map(Number)]);
+    await page.screenshot({ path: path.join(webDir, 'screenshot-keyboard-mark.png') });
+    await page.keyboard.press('ArrowLeft');
+    assert.deepEqual(await mark(), [line.at(-2).split(',').map(Number)]);
+    // The panel is one stop in the tab order: Tab leaves it and the mark
+    // goes; Shift+Tab comes back to the item left.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => Boolean(document.activeElement.closest('#panel-body'))), false);
+    assert.deepEqual(await mark(), []);
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(), line.at(-2));
+    assert.deepEqual(await mark(), [line.at(-2).split(',').map(Number)]);
+    await page.keyboard.press('Home');
+    assert.equal(await focused(), rows[0]);
+    // Screen readers hear what the row holds.
+    assert.match(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
+      new RegExp(`^candidate 1: ${rows[0]}, point score \\d+, value -?\\d+`));
+    await page.close();
+  });
+
   it('hovering a candidate marks its cell; the heat map shows the point scores', async () => {
     const moves = [[7, 7], [8, 8], [7, 8], [7, 6], [8, 7]];
     const { page } = await openPage(`#size=15&you=black&moves=${moves.map((m) => m.join(',')).join(';')}`);
@@ -511,7 +611,7 @@ describe('the page in Chromium', () => {
       const started = performance.now();
       const board = await ask({ id: 1, type: 'protocol', text: 'START 20\nBOARD\nDONE\n' });
       const boardWall = performance.now() - started;
-      const analysis = await ask({ id: 2, type: 'analyse', size: 20, cells: '0'.repeat(400), depth: 8, width: 10 });
+      const analysis = await ask({ id: 2, type: 'analyse', size: 20, cells: '0'.repeat(400), command: 'BOARD' });
       worker.terminate();
       return { reply: board.lines, boardMs: board.ms, boardWall, analysisMs: analysis.ms, analysisOwnMs: analysis.analysis.milliseconds, move: analysis.analysis.move };
     });
@@ -529,4 +629,69 @@ describe('the page in Chromium', () => {
     t.diagnostic(`analysis of the empty 20x20 at BOARD settings: ${timing.analysisMs.toFixed(1)} ms in the worker (${timing.analysisOwnMs.toFixed(1)} ms by its own clock)`);
     await page.close();
   });
+});
+
+// The same page with an engine that cannot be loaded: every request is
+// answered with the load error, and the page says so instead of thinking
+// for ever.
+describe('the page when the engine cannot be loaded', () => {
+  const broken = [
+    ['a .wasm that is not WebAssembly', { '/ostrel-engine.wasm': Buffer.from('this is not WebAssembly\n') }],
+    ['a .wasm that is missing', { '/ostrel-engine.wasm': null }],
+    ['an engine script that is missing', { '/ostrel-engine.js': null }],
+  ];
+  for (const [i, [name, replaced]] of broken.entries()) {
+    it(`says so plainly, with ${name}`, async () => {
+      const brokenServer = await startServer(webDir, replaced);
+      const page = await browser.context.newPage();
+      try {
+        // The engine is to move at once (the person plays white), so its
+        // BEGIN is asked before the load fails.
+        await page.goto(`${brokenServer.origin}/#size=15&you=white&moves=`);
+        await page.waitForSelector('body[data-engine="failed"]');
+        await page.waitForFunction(() => document.body.dataset.state === 'error');
+        const shown = await status(page);
+        assert.match(shown.text, /^The engine could not be loaded: \S.*\. Reload the page to try again\.$/);
+        assert.deepEqual(await stones(page), []);
+        // New game asks again; the answer is the same error, at once.
+        await page.selectOption('#colour', 'black');
+        await page.selectOption('#colour', 'white');
+        await page.click('#new');
+        await page.waitForFunction(() => document.body.dataset.state === 'error');
+        assert.equal((await status(page)).text, shown.text);
+        assert.equal(await page.isDisabled('#analyse'), true);
+        // Clicking the board plays nothing when there is no engine to answer.
+        await page.selectOption('#colour', 'black');
+        await page.waitForFunction(() => document.body.dataset.state === 'error');
+        await page.click('#board [data-x="7"][data-y="7"]');
+        assert.deepEqual(await stones(page), []);
+        assert.equal((await status(page)).text, shown.text);
+
+        // The worker itself answers a request made before the failure and
+        // one made after it, each with the load error.
+        const answers = await page.evaluate(() => new Promise((resolve) => {
+          const worker = new Worker('worker.js');
+          const seen = [];
+          worker.onerror = (e) => e.preventDefault();
+          worker.onmessage = (e) => {
+            seen.push(e.data);
+            if (e.data.type === 'failed') worker.postMessage({ id: 2, type: 'protocol', text: 'START 15\n' });
+            if (seen.length === 3) {
+              worker.terminate();
+              resolve(seen);
+            }
+          };
+          worker.postMessage({ id: 1, type: 'protocol', text: 'START 15\nBEGIN\n' });
+        }));
+        const failed = answers.find((a) => a.type === 'failed');
+        assert.ok(failed && failed.error.length > 0, JSON.stringify(answers));
+        assert.deepEqual(answers.filter((a) => a.id).map((a) => [a.id, a.error]), [[1, failed.error], [2, failed.error]]);
+        assert.ok(shown.text.includes(failed.error), `${shown.text} / ${failed.error}`);
+        if (i === 0) await page.screenshot({ path: path.join(webDir, 'screenshot-engine-failed.png') });
+      } finally {
+        await page.close();
+        await brokenServer.close();
+      }
+    });
+  }
 });

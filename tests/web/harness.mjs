@@ -24,12 +24,21 @@ const TYPES = {
 
 // Serves `root` on 127.0.0.1 at a free port and counts every request and
 // the bytes sent for it. Nothing under _wasm (the build tree) is served.
-export async function startServer(root = webDir) {
+// `replaced` maps a path ('/ostrel-engine.wasm') to the body served instead
+// of the file, or to null for a 404: a page whose engine cannot load.
+export async function startServer(root = webDir, replaced = {}) {
   const requests = [];
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let file = decodeURIComponent(url.pathname);
     if (file.endsWith('/')) file += 'index.html';
+    if (Object.hasOwn(replaced, file)) {
+      const body = replaced[file];
+      requests.push({ path: url.pathname, status: body === null ? 404 : 200, bytes: body ? body.length : 0 });
+      if (body === null) res.writeHead(404).end();
+      else res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' }).end(body);
+      return;
+    }
     const full = path.join(root, path.normalize(file));
     const inside = full.startsWith(root + path.sep) && !full.includes(`${path.sep}_wasm${path.sep}`);
     if (!inside || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
@@ -137,9 +146,10 @@ const REASON_KINDS = [
   ["block the other side's open three, on one of ", 'blockThree'],
 ];
 
-// The parts of ostrel-analyse's report the page shows: move, score, the
-// reason (its kind and cells, and its text), the candidates, the line, and
-// the point-score grid ([x][y], null under a stone).
+// The parts of ostrel-analyse's report the page shows: the search's depth
+// and width, move, score, the reason (its kind and cells, and its text),
+// the candidates, the line, and the point-score grid ([x][y], null under a
+// stone).
 export function parseReport(text, size) {
   const field = (name) => new RegExp(`^${name}: (.*)$`, 'm').exec(text)[1].trim();
   const candidates = [...text.matchAll(/^\s+\d+\s+(\d+),(\d+)\s+(-?\d+)\s+(-?\d+)/gm)].map((m) => ({
@@ -156,6 +166,7 @@ export function parseReport(text, size) {
       reasonCells = reasonText.slice(prefix.length).split(':')[0].trim().split(/\s+/);
     }
   }
+  const settings = /^Settings: \w+ \(depth (\d+), width (\d+)\)/m.exec(text);
   const lineText = field('Line');
   const forcedSuffix = ' (the last move is forced)';
   const lineEndsForced = lineText.endsWith(forcedSuffix);
@@ -176,6 +187,8 @@ export function parseReport(text, size) {
     i++;
   }
   return {
+    depth: Number(settings[1]),
+    width: Number(settings[2]),
     move: field('Move'),
     score: Number(field('Score')),
     reason,

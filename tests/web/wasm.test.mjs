@@ -21,6 +21,8 @@ async function loadEngine() {
     protocol: module.cwrap('ostrelProtocol', 'string', ['string']),
     analyse: (size, cells, depth, width) =>
       JSON.parse(module.cwrap('ostrelAnalyse', 'string', ['number', 'string', 'number', 'number'])(size, cells, depth, width)),
+    analyseAs: (size, cells, command) =>
+      JSON.parse(module.cwrap('ostrelAnalyseAs', 'string', ['number', 'string', 'string'])(size, cells, command)),
   };
 }
 
@@ -128,18 +130,20 @@ const positions = [
   [15, [[7, 7], [7, 8], [8, 7], [8, 8], [9, 7], [9, 8]], 'TURN'],
 ];
 
+// Analysed as the page asks, by the command's name: the settings come from
+// the engine and must be the ones ostrel-analyse reports for that command.
 test('the analysis equals ostrel-analyse on the same position', async () => {
   const engine = await loadEngine();
-  const settings = { TURN: [6, 8], BOARD: [8, 10] };
   for (const [size, moves, command] of positions) {
     const toMove = moves.length % 2;
     const cells = new Array(size * size).fill('0');
     moves.forEach(([x, y], i) => {
       cells[y * size + x] = i % 2 === toMove ? '1' : '2';
     });
-    const a = engine.analyse(size, cells.join(''), ...settings[command]);
+    const a = engine.analyseAs(size, cells.join(''), command);
     const report = parseReport(runAnalyser(size, moves, command));
     const label = JSON.stringify(moves);
+    assert.deepEqual([a.depth, a.width], [report.depth, report.width], label);
     assert.equal(`${a.move[0]},${a.move[1]}`, report.move, label);
     assert.equal(a.score, report.score, label);
     assert.deepEqual(a.candidates, report.candidates, label);
@@ -161,4 +165,6 @@ test('bad analysis input is refused, not guessed at', async () => {
   assert.deepEqual(engine.analyse(5, '0'.repeat(24), 6, 8), { error: 'bad position' });
   assert.deepEqual(engine.analyse(5, '0'.repeat(24) + '3', 6, 8), { error: 'bad position' });
   assert.deepEqual(engine.analyse(5, '0'.repeat(25), 7, 8), { error: 'bad settings' });
+  assert.deepEqual(engine.analyseAs(5, '0'.repeat(25), 'PLAY'), { error: 'unknown command' });
+  assert.deepEqual(engine.analyseAs(5, '0'.repeat(24), 'TURN'), { error: 'bad position' });
 });

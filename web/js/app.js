@@ -1,31 +1,23 @@
-// The page's controller: keeps the game, asks the engine for its moves the
-// way a manager would, and keeps the board, the panel, the records and the
-// address in step.
+// The page's wiring: the game on the board and the person's actions, joined
+// to the engine session, the board, the study panel, the records view, the
+// status line and the address.
 import {
   BLACK, WHITE, MIN_SIZE, MAX_SIZE, newGame, withMove, withoutLast, outcome, isEmptyCell,
-  colourOfMove, sideToMove, undoCount, analysisCells,
+  colourOfMove, sideToMove, undoCount,
 } from './game.js';
-import { formatPsq, formatMoveList, parseRecord, formatHash, parseHash } from './records.js';
+import { formatHash, parseHash } from './records.js';
 import { createEngine } from './engine.js';
+import { createSession } from './session.js';
 import { createBoardView } from './board.js';
 import { createPanel } from './panel.js';
-
-// The depth and width of each move command, as the engine searches them.
-const SETTINGS = { TURN: { depth: 6, width: 8 }, BOARD: { depth: 8, width: 10 } };
-const MOVE_REPLY = /^(\d+),(\d+)$/;
+import { createRecordsView } from './recordsView.js';
+import { statusOf } from './status.js';
 
 const $ = (id) => document.getElementById(id);
 
 const state = {
   game: newGame(15),
   person: 'black',
-  // Moves of the game the engine's own board holds, or -1 when that is not
-  // known (a new page, an undo, an import): the next engine move then sets
-  // the whole position up with START and BOARD.
-  engineKnows: -1,
-  // Set when the engine's board may hold another game or size: the next
-  // command starts with START.
-  needStart: true,
   generation: 0,     // bumped whenever the game is replaced; stale replies are dropped
   thinking: false,
   failed: null,
@@ -33,17 +25,21 @@ const state = {
   positionDecision: null,
   hover: null,
   turnStarted: performance.now(),
-  // Every exchange with the engine, for the curious and for the tests.
-  log: [],
+  log: null,
 };
 window.ostrelPage = state;
 
 const engine = createEngine('worker.js');
-const board = createBoardView($('board'), (cell) => personPlays(cell));
+const session = createSession(engine);
+state.log = session.log;
+const board = createBoardView($('board'), (cell) => personPlays(cell), (text) => {
+  $('cursor-cell').textContent = text;
+});
 const panel = createPanel($('panel-body'), (cell) => {
   state.hover = cell;
   renderBoard();
 });
+const records = createRecordsView(document, () => state.game, (game) => setGame(game, state.person));
 
 function personColour() {
   return state.person === 'black' ? BLACK : WHITE;
@@ -103,33 +99,15 @@ function renderBoard() {
   });
 }
 
-function statusText() {
-  const result = outcome(state.game);
-  if (state.failed) return { text: state.failed, kind: 'error' };
-  if (result.over) {
-    if (result.draw) return { text: 'Draw: the board is full.', kind: 'over' };
-    const mine = result.winner === personColour();
-    return { text: mine ? 'Five in a row: you win!' : 'Five in a row: Ostrel wins.', kind: 'over' };
-  }
-  if (state.thinking) return { text: 'Ostrel is thinking…', kind: 'thinking' };
-  if (sideToMove(state.game) === personColour()) {
-    const moves = state.game.moves;
-    const last = moves.length ? moves[moves.length - 1] : null;
-    const played = last ? `Last move ${last.x},${last.y}. ` : '';
-    return { text: `${played}Your move (${state.person}).`, kind: 'your-turn' };
-  }
-  return { text: 'Waiting for the engine…', kind: 'thinking' };
-}
-
 function render() {
-  const status = statusText();
+  const status = statusOf({ ...state, loadError: engine.loadError });
   $('status').textContent = status.text;
   document.body.dataset.state = status.kind;
   const decision = shownDecision();
   document.body.dataset.analysis = decision && decision.kind !== 'begin' && !decision.analysis && !decision.error
     ? 'pending' : 'idle';
   $('undo').disabled = state.thinking || undoCount(state.game, personColour()) === 0;
-  $('analyse').disabled = state.thinking || outcome(state.game).over;
+  $('analyse').disabled = state.thinking || outcome(state.game).over || Boolean(engine.loadError);
   $('size').value = String(state.game.size);
   $('colour').value = state.person;
   panel.render(decision);
@@ -137,68 +115,28 @@ function render() {
   history.replaceState(null, '', formatHash(state.game, state.person));
 }
 
-function showRecordMessage(text, kind) {
-  const el = $('record-message');
-  el.textContent = text;
-  el.dataset.kind = kind;
-  $('records').open = true;
-}
-
 // ---------------------------------------------------------------------------
 // The engine's moves
 
-// The command lines that ask for the engine's move on the current game, and
-// the command whose search it is: BEGIN on an empty board, TURN with the
-// person's move when the engine saw everything before it, else the whole
-// position set up afresh with START and BOARD.
-function moveCommands() {
-  const { game } = state;
-  const n = game.moves.length;
-  if (n === 0) return { command: 'BEGIN', lines: [`START ${game.size}`, 'BEGIN'] };
-  if (state.engineKnows === n - 1) {
-    const m = game.moves[n - 1];
-    const start = state.needStart ? [`START ${game.size}`] : [];
-    return { command: 'TURN', lines: [...start, `TURN ${m.x},${m.y}`] };
-  }
-  const mine = engineColour();
-  const lines = [`START ${game.size}`, 'BOARD'];
-  game.moves.forEach((m, i) => lines.push(`${m.x},${m.y},${colourOfMove(i) === mine ? 1 : 2}`));
-  lines.push('DONE');
-  return { command: 'BOARD', lines };
-}
-
 async function engineMoves() {
   const generation = state.generation;
-  const { command, lines } = moveCommands();
   const moveIndex = state.game.moves.length;
   state.thinking = true;
-  state.needStart = false;
   render();
   let reply;
   try {
-    reply = await engine.command(lines);
+    reply = await session.move(state.game, engineColour());
   } catch (e) {
     if (generation !== state.generation) return;
     state.thinking = false;
-    state.failed = `The engine failed: ${e.message}`;
+    state.failed = e.badReply !== undefined ? e.message : `The engine failed: ${e.message}`;
     render();
     return;
   }
-  state.log.push({ sent: lines, replies: reply.lines, ms: reply.ms });
   if (generation !== state.generation) return;
   state.thinking = false;
-  const last = reply.lines[reply.lines.length - 1] || '';
-  const m = MOVE_REPLY.exec(last);
-  if (!m || !isEmptyCell(state.game, Number(m[1]), Number(m[2]))) {
-    state.failed = `The engine answered "${last}" to ${command}.`;
-    state.engineKnows = -1;
-    state.needStart = true;
-    render();
-    return;
-  }
-  const move = { x: Number(m[1]), y: Number(m[2]) };
+  const { command, move } = reply;
   state.game = withMove(state.game, move.x, move.y, Math.round(reply.ms));
-  state.engineKnows = state.game.moves.length;
   state.turnStarted = performance.now();
   const decision = {
     kind: command === 'BEGIN' ? 'begin' : 'search',
@@ -220,11 +158,9 @@ async function engineMoves() {
 // Runs the analysis of a decision's position with its command's settings
 // and shows it when it comes back.
 async function analyse(decision, generation) {
-  const { depth, width } = SETTINGS[decision.command];
   try {
-    const reply = await engine.analyse(state.game.size, analysisCells(state.game, decision.moveIndex), depth, width);
-    if (reply.analysis.error) decision.error = reply.analysis.error;
-    else decision.analysis = reply.analysis;
+    const reply = await session.analyse(state.game, decision.moveIndex, decision.command);
+    decision.analysis = reply.analysis;
     decision.analysisMs = reply.ms;
   } catch (e) {
     decision.error = e.message;
@@ -241,7 +177,7 @@ function engineToMove() {
 
 function personPlays(cell) {
   const { game } = state;
-  if (state.thinking || state.failed || outcome(game).over) return;
+  if (state.thinking || state.failed || engine.loadError || outcome(game).over) return;
   if (sideToMove(game) !== personColour() || !isEmptyCell(game, cell.x, cell.y)) return;
   state.game = withMove(game, cell.x, cell.y, Math.round(performance.now() - state.turnStarted));
   state.positionDecision = null;
@@ -255,10 +191,7 @@ function setGame(game, person) {
   state.generation++;
   state.game = game;
   state.person = person;
-  // A new empty game starts the engine afresh; any other position is set
-  // up whole when the engine is first asked to move.
-  state.engineKnows = game.moves.length === 0 ? 0 : -1;
-  state.needStart = true;
+  session.newGame(game);
   state.thinking = false;
   state.failed = null;
   state.decisions = new Map();
@@ -273,7 +206,7 @@ function undo() {
   const count = undoCount(state.game, personColour());
   if (state.thinking || count === 0) return;
   state.game = withoutLast(state.game, count);
-  state.engineKnows = -1;
+  session.forget();
   state.failed = null;
   state.positionDecision = null;
   for (const index of [...state.decisions.keys()]) {
@@ -301,37 +234,15 @@ async function analysePosition() {
   await analyse(decision, generation);
 }
 
-function importRecord(text) {
-  const parsed = parseRecord(text, state.game.size);
-  if (parsed.error) {
-    showRecordMessage(`Not imported: ${parsed.error}. The game on the board is unchanged.`, 'error');
-    return false;
-  }
-  showRecordMessage(`Imported ${parsed.game.moves.length} moves on ${parsed.game.size}x${parsed.game.size}.`, 'ok');
-  setGame(parsed.game, state.person);
-  return true;
-}
-
 function restoreFromAddress() {
   const parsed = parseHash(location.hash);
   if (parsed.empty) return false;
   if (parsed.error) {
-    showRecordMessage(`The link could not be opened: ${parsed.error}.`, 'error');
+    records.showMessage(`The link could not be opened: ${parsed.error}.`, 'error');
     return false;
   }
   setGame(parsed.game, parsed.you);
   return true;
-}
-
-function download(name, text, type) {
-  const url = URL.createObjectURL(new Blob([text], { type }));
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  document.body.append(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
 // ---------------------------------------------------------------------------
@@ -356,26 +267,6 @@ function wire() {
   $('undo').addEventListener('click', undo);
   $('analyse').addEventListener('click', analysePosition);
   for (const id of ['numbers', 'heat', 'show-line']) $(id).addEventListener('change', renderBoard);
-  $('export-psq').addEventListener('click', () => {
-    $('record').value = formatPsq(state.game);
-    showRecordMessage('The game as .psq text (CR LF lines, 1-based x,y,time).', 'ok');
-  });
-  $('export-list').addEventListener('click', () => {
-    $('record').value = formatMoveList(state.game);
-    showRecordMessage('The game as a move list (START n, then 0-based x,y; ostrel-analyse reads it).', 'ok');
-  });
-  $('save-psq').addEventListener('click', () => {
-    download(`ostrel-${state.game.size}x${state.game.size}.psq`, formatPsq(state.game), 'text/plain');
-  });
-  $('import').addEventListener('click', () => importRecord($('record').value));
-  $('import-file').addEventListener('change', async (event) => {
-    const file = event.target.files[0];
-    if (!file) return;
-    const text = await file.text();
-    $('record').value = text;
-    importRecord(text);
-    event.target.value = '';
-  });
   window.addEventListener('hashchange', () => {
     if (location.hash !== formatHash(state.game, state.person)) restoreFromAddress();
   });
@@ -389,8 +280,8 @@ engine.ready.then(
     document.body.dataset.engine = 'ready';
     state.readyAt = performance.now();
   },
-  (e) => {
-    state.failed = `The engine could not start: ${e.message}`;
+  () => {
+    document.body.dataset.engine = 'failed';
     render();
   },
 );

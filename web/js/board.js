@@ -160,10 +160,29 @@ function draw(view) {
   return { markup: parts.join(''), extent: extent + PAD };
 }
 
+// What a cell holds, in words, for the keyboard cursor's announcement:
+// "7,8: black stone, move 3, the last move" or "7,8: empty, point score 120".
+export function describeCell(view, cell) {
+  const at = `${cell.x},${cell.y}`;
+  const stone = view.stones.find((s) => s.x === cell.x && s.y === cell.y);
+  if (stone) {
+    const parts = [`${at}: ${stone.colour === 1 ? 'black' : 'white'} stone, move ${stone.number}`];
+    if (view.last && view.last.x === cell.x && view.last.y === cell.y) parts.push('the last move');
+    if ((view.five || []).some((c) => c.x === cell.x && c.y === cell.y)) parts.push('in the five');
+    return parts.join(', ');
+  }
+  const parts = [`${at}: empty`];
+  const ghost = (view.line || []).find((s) => s.x === cell.x && s.y === cell.y);
+  if (ghost) parts.push(`move ${ghost.number} of the expected line`);
+  if (view.heat) parts.push(`point score ${view.heat[cell.x][cell.y]}`);
+  return parts.join(', ');
+}
+
 // Sets up the board in `svg` and calls onChoose({x, y}) when the person
 // picks a cell by pointer or by keyboard (arrow keys move the cursor, Enter
-// or Space plays it).
-export function createBoardView(svg, onChoose) {
+// or Space plays it). Each cursor move is told to announce(text), the cell
+// under the cursor in words, for a live region that screen readers read.
+export function createBoardView(svg, onChoose, announce = () => {}) {
   let view = null;
   let cursor = null;
 
@@ -197,6 +216,7 @@ export function createBoardView(svg, onChoose) {
       };
       event.preventDefault();
       paint();
+      announce(describeCell(view, cursor));
     } else if ((event.key === 'Enter' || event.key === ' ') && cursor) {
       event.preventDefault();
       onChoose({ ...cursor });
@@ -206,6 +226,7 @@ export function createBoardView(svg, onChoose) {
     if (cursor) {
       cursor = null;
       paint();
+      announce('');
     }
   });
 

@@ -1,35 +1,49 @@
 // Talking to the engine's worker: protocol text in, reply lines out, as a
 // manager talks to an engine process over pipes; and analysis requests.
-// Every call returns a promise; the worker answers in order.
+// Every call returns a promise; the worker answers in order. When the
+// engine cannot be loaded, `ready` and every request, pending or later,
+// reject with the load error, and `loadError` holds it.
 
 export function createEngine(workerUrl = 'worker.js') {
   const worker = new Worker(workerUrl);
   const pending = new Map();
   let nextId = 1;
+  let loadError = null;
   let readyResolve;
   let readyReject;
   const ready = new Promise((resolve, reject) => {
     readyResolve = resolve;
     readyReject = reject;
   });
+  // The page reads the failure from `loadError`; nobody need wait on it.
+  ready.catch(() => {});
+
+  function fail(error) {
+    if (!loadError) loadError = error;
+    readyReject(loadError);
+    for (const entry of pending.values()) entry.reject(loadError);
+    pending.clear();
+  }
 
   worker.onmessage = (event) => {
     const data = event.data;
     if (data.type === 'ready') return readyResolve(data.greeting);
-    if (data.type === 'failed') return readyReject(new Error(data.error));
+    if (data.type === 'failed') return fail(new Error(data.error));
     const entry = pending.get(data.id);
     if (!entry) return;
     pending.delete(data.id);
     if (data.error) entry.reject(new Error(data.error));
     else entry.resolve(data);
   };
+  // A script that cannot be fetched or run: the worker is gone and will
+  // answer nothing more.
   worker.onerror = (event) => {
-    readyReject(new Error(event.message || 'the engine could not start'));
-    for (const entry of pending.values()) entry.reject(new Error('the engine stopped'));
-    pending.clear();
+    event.preventDefault();
+    fail(new Error(event.message || 'the engine\'s script could not be run'));
   };
 
   function request(message) {
+    if (loadError) return Promise.reject(loadError);
     const id = nextId++;
     return new Promise((resolve, reject) => {
       pending.set(id, { resolve, reject });
@@ -39,15 +53,19 @@ export function createEngine(workerUrl = 'worker.js') {
 
   return {
     ready,
+    get loadError() {
+      return loadError;
+    },
     // Sends command lines (joined, each ending in a newline) and resolves
     // to {lines, ms}: the reply lines and the time the engine took.
     command(lines) {
       const text = lines.map((line) => line + '\n').join('');
       return request({ type: 'protocol', text });
     },
-    // Resolves to {analysis, ms}.
-    analyse(size, cells, depth, width) {
-      return request({ type: 'analyse', size, cells, depth, width });
+    // Analyses the position `cells` (see analysisCells) as the move command
+    // `command` searches it; resolves to {analysis, ms}.
+    analyse(size, cells, command) {
+      return request({ type: 'analyse', size, cells, command });
     },
   };
 }

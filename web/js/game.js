@@ -16,10 +16,6 @@ export function newGame(size) {
   return { size, moves: [] };
 }
 
-export function cloneGame(game) {
-  return { size: game.size, moves: game.moves.map((m) => ({ ...m })) };
-}
-
 // The colour of move number i (0-based): black plays the even ones.
 export function colourOfMove(i) {
   return i % 2 === 0 ? BLACK : WHITE;

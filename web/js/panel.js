@@ -1,6 +1,6 @@
 // The study panel: the engine's last decision in its own terms. Render-only;
-// hovering a candidate row or a line move reports its cell through
-// onHover(cell or null).
+// pointing at a candidate row or a line move, or moving the keyboard focus
+// onto one, reports its cell through onHover(cell or null).
 
 export const WIN_SCORE = 100000000;
 
@@ -33,10 +33,10 @@ function escapeHtml(text) {
   return String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 }
 
+// The settings as the analysis reports them: the engine's own, not a copy.
 function settingsText(decision) {
-  if (decision.command === 'TURN') return 'TURN: depth 6, width 8';
-  if (decision.command === 'BOARD') return 'BOARD: depth 8, width 10';
-  return decision.command;
+  const a = decision.analysis;
+  return a ? `${decision.command}: depth ${a.depth}, width ${a.width}` : decision.command;
 }
 
 function row(label, value, key) {
@@ -92,27 +92,41 @@ function markup(decision) {
   a.candidates.forEach((c, i) => {
     const cell = cellOf(c.cell);
     const chosen = cell.x === a.move[0] && cell.y === a.move[1] ? ' class="chosen"' : '';
+    const label = `candidate ${i + 1}: ${cellText(cell)}, point score ${c.pointScore}, value ${scoreText(c.value)}`;
     parts.push(
-      `<tr${chosen} data-cell="${cellText(cell)}"><td>${i + 1}</td><td>${cellText(cell)}</td>` +
+      `<tr${chosen} data-cell="${cellText(cell)}" aria-label="${label}"><td>${i + 1}</td><td>${cellText(cell)}</td>` +
         `<td class="num">${c.pointScore}</td><td class="num">${scoreText(c.value)}</td></tr>`,
     );
   });
   parts.push('</tbody></table>');
 
   const line = a.line
-    .map((c, i) => `<li data-cell="${c[0]},${c[1]}">${cellText(cellOf(c))}</li>`)
+    .map((c, i) => `<li data-cell="${c[0]},${c[1]}" aria-label="line move ${i + 1}: ${c[0]},${c[1]}">${cellText(cellOf(c))}</li>`)
     .join('');
   const forced = a.lineEndsForced ? '<p class="quiet">The last move of the line is forced.</p>' : '';
   parts.push(`<p class="line-title">Expected line (${a.line.length} ${a.line.length === 1 ? 'move' : 'moves'})</p><ol class="line">${line}</ol>${forced}`);
   return parts.join('');
 }
 
+// The cells the panel can mark, in reading order: candidates, then the
+// line. One of them at a time is in the tab order (the first, or the last
+// one focused); the arrow keys, Home and End move between them.
+function markable(element) {
+  return [...element.querySelectorAll('[data-cell]')];
+}
+
+function cellOfItem(item) {
+  const [x, y] = item.dataset.cell.split(',').map(Number);
+  return { x, y };
+}
+
+const KEY_STEPS = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 };
+
 export function createPanel(element, onHover) {
   element.addEventListener('mouseover', (event) => {
     const target = event.target.closest('[data-cell]');
     if (!target || !element.contains(target)) return;
-    const [x, y] = target.dataset.cell.split(',').map(Number);
-    onHover({ x, y });
+    onHover(cellOfItem(target));
   });
   element.addEventListener('mouseleave', () => onHover(null));
   element.addEventListener('mouseout', (event) => {
@@ -120,9 +134,34 @@ export function createPanel(element, onHover) {
       onHover(null);
     }
   });
+  element.addEventListener('focusin', (event) => {
+    const target = event.target.closest('[data-cell]');
+    if (!target) return;
+    for (const item of markable(element)) item.tabIndex = item === target ? 0 : -1;
+    onHover(cellOfItem(target));
+  });
+  element.addEventListener('focusout', (event) => {
+    if (!event.relatedTarget || !element.contains(event.relatedTarget)) onHover(null);
+  });
+  element.addEventListener('keydown', (event) => {
+    const target = event.target.closest('[data-cell]');
+    if (!target) return;
+    const items = markable(element);
+    const at = items.indexOf(target);
+    let next = -1;
+    if (KEY_STEPS[event.key]) next = Math.min(items.length - 1, Math.max(0, at + KEY_STEPS[event.key]));
+    else if (event.key === 'Home') next = 0;
+    else if (event.key === 'End') next = items.length - 1;
+    if (next < 0) return;
+    event.preventDefault();
+    items[next].focus();
+  });
   return {
     render(decision) {
       element.innerHTML = markup(decision);
+      markable(element).forEach((item, i) => {
+        item.tabIndex = i === 0 ? 0 : -1;
+      });
     },
   };
 }

@@ -13,6 +13,7 @@
 #include "analysis.h"
 #include "fastSearch.h"
 #include "protocol.h"
+#include "search.h"
 
 namespace {
 
@@ -141,10 +142,10 @@ EMSCRIPTEN_KEEPALIVE const char *ostrelProtocol(const char *input)
     return gReply.c_str();
 }
 
-// Analyses a position with a move command's depth and width. `cells` holds
-// size * size characters, cell (x, y) at y * size + x: '0' empty, '1' a
-// stone of the side to move, '2' the other side's. Returns the analysis as
-// JSON, or {"error": ...} when the input is unusable.
+// Analyses a position with a given depth and width. `cells` holds size *
+// size characters, cell (x, y) at y * size + x: '0' empty, '1' a stone of
+// the side to move, '2' the other side's. Returns the analysis as JSON, its
+// depth and width included, or {"error": ...} when the input is unusable.
 EMSCRIPTEN_KEEPALIVE const char *ostrelAnalyse(int size, const char *cells, int depth, int width)
 {
     if (size < 1 || size > kMaxSide || strlen(cells) != static_cast<size_t>(size * size)) {
@@ -170,6 +171,19 @@ EMSCRIPTEN_KEEPALIVE const char *ostrelAnalyse(int size, const char *cells, int 
         return gReply.c_str();
     }
     gReply = analysisJson(result, size, depth, width);
+    return gReply.c_str();
+}
+
+// Analyses a position as the move command `command` ("TURN" or "BOARD")
+// searches it, so the page never restates the engine's settings: it reads
+// them back from the analysis.
+EMSCRIPTEN_KEEPALIVE const char *ostrelAnalyseAs(int size, const char *cells, const char *command)
+{
+    if (strcmp(command, "TURN") == 0)
+        return ostrelAnalyse(size, cells, kTurnDepth, kTurnWidth);
+    if (strcmp(command, "BOARD") == 0)
+        return ostrelAnalyse(size, cells, kBoardDepth, kBoardWidth);
+    gReply = "{\"error\":\"unknown command\"}";
     return gReply.c_str();
 }
 
