@@ -47,7 +47,8 @@ int minMaxSearch(const Board &board, int *x, int *y, int depth, int maxDepth, in
     const int side = depth % 2 == 0 ? 1 : -1;
     Coord candidate[kMaxWidth];
 
-    // Steps 2 to 4. The forced-move ladder.
+    // Steps 2 to 4. The forced-move ladder: an own five point, the other
+    // side's five point, an own open three.
     int value = 0;
     if (decidingRule(board, side, &candidate[0], &value) != kNotForced) {
         recordMove(depth, maxDepth, candidate[0], x, y);
