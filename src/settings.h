@@ -8,8 +8,8 @@
 // A position decided by a forced rule: won, or lost as -kWinScore.
 constexpr int kWinScore = 100000000;
 
-// What one window can add to the evaluation: the most, for a four or an
-// open three, and the most for any other window.
+// The most one window adds to the evaluation: kMaxWindowScore for a four
+// or an open three, kMaxQuietWindowScore for any other window.
 constexpr int kMaxWindowScore = 1000000;
 constexpr int kMaxQuietWindowScore = 100000;
 
@@ -21,7 +21,7 @@ constexpr int settledScoresOnLine(int n)
     return n < 5 ? 0 : (n - 4 + 3) / 4;
 }
 
-// The same over every line of a side-by-side board: the rows and the
+// The same over every line of a side by side board: the rows and the
 // columns, and in each diagonal direction two lines of every length below
 // the side and one of the side.
 constexpr int settledScoresOnBoard(int side)

@@ -332,9 +332,8 @@ TEST_F(FastSearchTest, SessionValuesOfLostNodesRepeat)
         ASSERT_EQ(decidingRule(b, toMove, &cell, &ruled), kNotForced) << toMove;
         searchBegin(b, 8);
         for (int repeat = 0; repeat < 2; repeat++) {
-            for (int depth : {2, 4}) {
-                if (toMove == -1)
-                    depth--;
+            for (int evenDepth : {2, 4}) {
+                const int depth = toMove == 1 ? evenDepth : evenDepth - 1;
                 int x = -1, y = -1;
                 const int reference = minMaxSearch(b, &x, &y, depth, depth, 8, 0, 0);
                 EXPECT_EQ(reference, -toMove * kWinScore) << depth;
