@@ -12,6 +12,7 @@
 //
 // Exit status: 0 all checks passed, 1 a check failed, 2 bad arguments or a
 // broken position table.
+#include "benchPositions.h"
 #include "common.h"
 #include "fastSearch.h"
 #include "search.h"
@@ -26,81 +27,12 @@
 #include <cstring>
 #include <string>
 
-enum Settings { kTurn, kBoard };
-
-struct BenchPosition {
-    const char *name;
-    int side;             // board side, 5 to kMaxSide
-    Settings settings;    // which move command's depth and width to search with
-    int literalByDefault; // the literal search is cheap enough (< ~3 s) to run every time
-    const char *stones;   // "x,y,v ...": v 1 for the side to move, -1 for the other
-};
-
-// Fixed for good: the signature covers every entry in this order, so adding,
-// removing or reordering positions means a new expected signature. The
-// midgames were taken from the engine playing itself with TURN settings from
-// a few openings (flipping colours after every move so that the side to move
-// is always 1); they were pasted here so that the bench never depends on the
-// engine's own play. literalByDefault is set where the literal search took
-// under about 3 s on a 2-core Linux box; the slow ones are noted.
-static const BenchPosition kPositions[] = {
-    // The BOARD reply to an empty board is the slowest search the engine is
-    // ever asked for: 20 s or more literal.
-    {"empty-20", 20, kBoard, 0, ""},
-    {"centre1-turn", 20, kTurn, 1, "10,10,-1"},
-    {"centre1-board", 20, kBoard, 0, "10,10,-1"},  // 4-6 s literal
-    {"centre2-turn", 20, kTurn, 1, "10,10,1 10,11,-1"},
-    {"centre3-turn", 20, kTurn, 1, "10,10,-1 10,11,1 11,10,-1"},
-    {"centre3-board", 20, kBoard, 1, "10,10,-1 10,11,1 11,10,-1"},
-    {"corner1-turn", 20, kTurn, 1, "0,0,-1"},
-    // As slow as the empty board (20 s or more literal): one stone in a corner
-    // hardly narrows the candidates.
-    {"corner1-board", 20, kBoard, 0, "0,0,-1"},
-    {"corner2-turn", 20, kTurn, 1, "0,0,1 1,1,-1"},
-    {"corner3-turn", 20, kTurn, 1, "19,19,-1 18,18,1 19,18,-1"},
-    {"open15-turn", 15, kTurn, 1, "7,7,-1"},
-    {"open15-board", 15, kBoard, 0, "7,7,-1"},  // 4-8 s literal
-    // Midgames. The engine's depth-6 search sees a forced result in most
-    // of them, so their scores are mostly +-kWinScore; what they exercise is
-    // the forced-move handling and the search over crowded boards.
-    {"mid12-turn", 20, kTurn, 1,
-     "10,8,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 13,11,1 "
-     "14,12,-1 15,13,1"},
-    {"mid12-board", 20, kBoard, 1,
-     "10,8,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 13,11,1 "
-     "14,12,-1 15,13,1"},
-    {"mid18-board", 20, kBoard, 1,
-     "10,8,-1 10,9,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 "
-     "13,9,1 13,10,-1 13,11,1 13,12,1 14,8,-1 14,12,-1 15,7,1 15,13,1"},
-    {"mid25-turn", 20, kTurn, 1,
-     "8,7,-1 9,8,1 10,6,-1 10,7,1 10,8,1 10,9,1 10,10,1 10,11,-1 10,12,1 11,9,-1 11,10,1 "
-     "11,11,-1 11,12,1 12,10,-1 12,11,1 12,13,-1 13,9,-1 13,10,1 13,11,-1 13,12,-1 14,8,1 "
-     "14,9,-1 14,12,1 15,7,-1 15,13,-1"},
-    {"mid10-turn", 20, kTurn, 1,
-     "9,10,-1 9,13,-1 10,9,-1 10,10,1 10,11,-1 11,10,1 11,11,-1 11,12,1 12,11,1 13,12,1"},
-    // The other side has four in a row with one end open: the search answers
-    // at the root without looking further.
-    {"mid13-five", 20, kTurn, 1,
-     "9,10,1 9,13,1 10,9,1 10,10,-1 10,11,1 11,10,-1 11,11,1 11,12,-1 12,10,-1 12,11,-1 "
-     "13,10,-1 13,12,-1 14,9,1"},
-    {"mid10-15-turn", 15, kTurn, 1,
-     "6,7,-1 6,8,-1 6,9,1 7,7,-1 7,8,1 8,5,-1 8,6,1 8,7,1 8,8,1 9,6,-1"},
-    {"mid16-15-board", 15, kBoard, 1,
-     "5,9,-1 6,7,-1 6,8,-1 6,9,1 7,7,-1 7,8,1 7,9,1 8,5,-1 8,6,1 8,7,1 8,8,1 8,9,1 8,10,-1 "
-     "9,6,-1 9,9,-1 10,9,1"},
-    // Two fights far apart, from an opening with stones spread over the board.
-    {"mid16-spread-turn", 20, kTurn, 1,
-     "3,3,-1 4,4,1 5,5,1 5,14,-1 6,6,1 7,7,-1 8,8,1 10,10,1 11,14,1 12,14,-1 13,14,-1 "
-     "14,5,1 14,14,-1 14,16,-1 15,14,1 16,14,-1"},
-};
-constexpr int kNumPositions = sizeof kPositions / sizeof kPositions[0];
-
 enum LiteralMode { kLiteralDefault, kLiteralAll, kLiteralNone };
 
 struct Options {
     LiteralMode literal = kLiteralDefault;
     int twice = 0;
-    int repeat = 0;  // extra fast passes for a profiler to sample
+    int repeat = 1;  // passes over the table; those after the first are quiet, for a profiler
     int updateSignature = 0;
     const char *only = nullptr;
     std::string signatureFile = "bench/expected_signature.txt";
@@ -127,8 +59,9 @@ static void usage(FILE *out)
             "  --literal none     fast search only; --fast-only is the same\n"
             "  --twice            run the table twice in one process and require identical moves,\n"
             "                     scores and node counts\n"
-            "  --repeat N         then search the table N more times, fast search only and\n"
-            "                     quietly, for profiling (perf, callgrind); prints their time\n"
+            "  --repeat N         search the table N times in all (default 1): the first pass as\n"
+            "                     above, the other N-1 with the fast search only and quietly,\n"
+            "                     for profiling (perf, callgrind); prints their time\n"
             "  --only TEXT        run only positions whose name contains TEXT (no signature check)\n"
             "  --signature-file PATH\n"
             "                     expected signature, default bench/expected_signature.txt\n"
@@ -157,11 +90,8 @@ static int parseArgs(int argc, char **argv, Options &opt)
         } else if (!strcmp(a, "--twice")) {
             opt.twice = 1;
         } else if (!strcmp(a, "--repeat") && next) {
-            char *end = nullptr;
-            const long n = strtol(next, &end, 10);
-            if (*end || n < 0 || n > 1000000)
+            if (!parseRepeat(next, &opt.repeat))
                 return 0;
-            opt.repeat = static_cast<int>(n);
             i++;
         } else if (!strcmp(a, "--update-signature")) {
             opt.updateSignature = 1;
@@ -182,31 +112,15 @@ static int parseArgs(int argc, char **argv, Options &opt)
 }
 
 // Sets the board side and fills `board` from the position's stone list.
-// A malformed table is a bug in this file, so it stops the bench outright.
+// A malformed table is a bug in the bench, so it stops the bench outright.
 static void loadPosition(const BenchPosition &pos, Board &board)
 {
-    if (pos.side < 5 || pos.side > kMaxSide) {
-        fprintf(stderr, "position %s: bad board side %d\n", pos.name, pos.side);
+    if (!readBenchStones(pos, board)) {
+        fprintf(stderr, "position %s: bad board side or stone list\n", pos.name);
         exit(2);
     }
     size = pos.side;
     init();
-    resetBoard(board);
-    const char *p = pos.stones;
-    for (;;) {
-        while (*p == ' ')
-            p++;
-        if (!*p)
-            break;
-        int x = 0, y = 0, v = 0, used = 0;
-        if (sscanf(p, "%d,%d,%d%n", &x, &y, &v, &used) != 3 || !inBoard(x, y) ||
-            (v != 1 && v != -1) || board[x][y] != 0) {
-            fprintf(stderr, "position %s: bad stone near \"%.12s\"\n", pos.name, p);
-            exit(2);
-        }
-        board[x][y] = v;
-        p += used;
-    }
 }
 
 static int sameBoard(const Board &a, const Board &b)
@@ -221,12 +135,6 @@ static int sameBoard(const Board &a, const Board &b)
 static int runLiteral(const BenchPosition &pos, LiteralMode mode)
 {
     return mode == kLiteralAll || (mode == kLiteralDefault && pos.literalByDefault);
-}
-
-static void searchSettings(Settings s, int *depth, int *width)
-{
-    *depth = s == kBoard ? kBoardDepth : kTurnDepth;
-    *width = s == kBoard ? kBoardWidth : kTurnWidth;
 }
 
 // FNV-1a over each value's four bytes, low byte first, so the signature
@@ -258,8 +166,8 @@ static int runTable(const Options &opt, int withLiteral, Result results[], Total
     int failures = 0;
     printf("%-18s %4s %-5s %7s %10s %10s %9s %10s %9s  %s\n", "position", "side", "set", "move",
            "score", "fast nodes", "fast ms", "lit nodes", "lit ms", "check");
-    for (int i = 0; i < kNumPositions; i++) {
-        const BenchPosition &pos = kPositions[i];
+    for (int i = 0; i < kBenchPositionNum; i++) {
+        const BenchPosition &pos = kBenchPositions[i];
         Result &r = results[i];
         r.ran = 0;
         if (opt.only && !strstr(pos.name, opt.only))
@@ -271,7 +179,7 @@ static int runTable(const Options &opt, int withLiteral, Result results[], Total
         loadPosition(pos, board);
         copyBoard(board, before);
         int depth = 0, width = 0;
-        searchSettings(pos.settings, &depth, &width);
+        benchSearchSettings(pos, &depth, &width);
 
         SearchStats stats{0};
         int x = -1, y = -1;
@@ -290,7 +198,7 @@ static int runTable(const Options &opt, int withLiteral, Result results[], Total
         char move[16];
         snprintf(move, sizeof move, "%d,%d", x, y);
         printf("%-18s %4d %-5s %7s %10d %10lld %9.1f", pos.name, pos.side,
-               pos.settings == kBoard ? "BOARD" : "TURN", move, score, stats.nodes, ms);
+               pos.settings == kBoardSettings ? "BOARD" : "TURN", move, score, stats.nodes, ms);
 
         std::string check;
         if (!sameBoard(board, before)) {
@@ -332,39 +240,41 @@ static int runTable(const Options &opt, int withLiteral, Result results[], Total
     return failures;
 }
 
-// Searches the table opt.repeat more times with the fast search alone,
-// printing nothing per position, so that a profiler sees mostly the search.
-// Every answer must repeat the first pass's; returns the number that did not.
+// Searches the table opt.repeat - 1 more times after the first pass with
+// the fast search alone, printing nothing per position, so that a profiler
+// sees mostly the search. Every answer must repeat the first pass's;
+// returns the number that did not.
 static int repeatTable(const Options &opt, const Result first[])
 {
     int failures = 0;
+    const int passes = opt.repeat - 1;
     auto t0 = std::chrono::steady_clock::now();
-    for (int r = 0; r < opt.repeat; r++)
-        for (int i = 0; i < kNumPositions; i++) {
-            const BenchPosition &pos = kPositions[i];
+    for (int r = 0; r < passes; r++)
+        for (int i = 0; i < kBenchPositionNum; i++) {
+            const BenchPosition &pos = kBenchPositions[i];
             if (!first[i].ran)
                 continue;
             Board board = {};
             loadPosition(pos, board);
             int depth = 0, width = 0;
-            searchSettings(pos.settings, &depth, &width);
+            benchSearchSettings(pos, &depth, &width);
             SearchStats stats{0};
             int x = -1, y = -1;
             const int score = fastSearch(board, &x, &y, depth, width, &stats);
             if (x != first[i].x || y != first[i].y || score != first[i].score || stats.nodes != first[i].nodes) {
-                printf("REPEAT MISMATCH %s in repeat %d\n", pos.name, r + 1);
+                printf("REPEAT MISMATCH %s in pass %d\n", pos.name, r + 2);
                 failures++;
             }
         }
     const double ms = msSince(t0);
-    printf("\nrepeated %d times: %.1f ms, %.1f ms per pass\n", opt.repeat, ms, ms / opt.repeat);
+    printf("\n%d more passes: %.1f ms, %.1f ms per pass\n", passes, ms, ms / passes);
     return failures;
 }
 
 static uint64_t signatureOf(const Result results[])
 {
     uint64_t h = 14695981039346656037ull;
-    for (int i = 0; i < kNumPositions; i++) {
+    for (int i = 0; i < kBenchPositionNum; i++) {
         hashInt(h, results[i].x);
         hashInt(h, results[i].y);
         hashInt(h, results[i].score);
@@ -407,28 +317,33 @@ int main(int argc, char **argv)
     // The engine brings its search tables into memory at start-up, before
     // any command; measure the searches the same way.
     warmUpSearch();
-    Result first[kNumPositions];
+    Result first[kBenchPositionNum];
     Totals totals;
     int failures = runTable(opt, 1, first, totals);
 
     if (opt.twice) {
         // The second pass must not be helped or hurt by anything the first
-        // one left behind: the fast search keeps nothing between searches
-        // on purpose, so even its node counts must repeat.
+        // one left behind. The fast search keeps its line caches and its
+        // table's memory from one search to the next, but nothing that can
+        // change its course: a line's cached facts depend only on the
+        // line's content, and a table entry of an earlier search never
+        // matches a later search's position (each search mixes its own
+        // generation into the keys) nor keeps its slot against one. Killers
+        // and history start afresh. So even the node counts must repeat.
         printf("\nsecond pass\n");
-        Result second[kNumPositions];
+        Result second[kBenchPositionNum];
         Totals ignored;
         failures += runTable(opt, 0, second, ignored);
-        for (int i = 0; i < kNumPositions; i++) {
+        for (int i = 0; i < kBenchPositionNum; i++) {
             if (!first[i].ran)
                 continue;
             const Result &a = first[i], &b = second[i];
             if (a.x != b.x || a.y != b.y || a.score != b.score) {
                 printf("TWICE MISMATCH %s: first %d,%d score %d, second %d,%d score %d\n",
-                       kPositions[i].name, a.x, a.y, a.score, b.x, b.y, b.score);
+                       kBenchPositions[i].name, a.x, a.y, a.score, b.x, b.y, b.score);
                 failures++;
             } else if (a.nodes != b.nodes) {
-                printf("TWICE MISMATCH %s: fast nodes %lld, then %lld\n", kPositions[i].name, a.nodes,
+                printf("TWICE MISMATCH %s: fast nodes %lld, then %lld\n", kBenchPositions[i].name, a.nodes,
                        b.nodes);
                 failures++;
             }
@@ -437,7 +352,7 @@ int main(int argc, char **argv)
             printf("second pass identical\n");
     }
 
-    if (opt.repeat > 0)
+    if (opt.repeat > 1)
         failures += repeatTable(opt, first);
 
     printf("\nfast total:    %10.1f ms %12lld nodes\n", totals.fastMs, totals.fastNodes);

@@ -5,8 +5,9 @@
 //   byte 0  board size, 5 + b % 16
 //   byte 1  depth, 1 + b % 6
 //   byte 2  width, 1 + b % 20
-//   byte 3  b % 4 == 0: the settings of TURN (b & 4 clear: depth 6, width 8)
-//           or of BOARD (depth 8, width 10) instead of bytes 1 and 2
+//   byte 3  b % 4 == 0: the settings of TURN (b & 4 clear: kTurnDepth,
+//           kTurnWidth) or of BOARD (kBoardDepth, kBoardWidth) instead of
+//           bytes 1 and 2
 //   then    pairs (cell, stone): cell b % (size * size) in row order, stone
 //           bit 0 the side (1 own, else the opponent's), bit 1 set empties
 //           the cell again
@@ -32,6 +33,7 @@
 #include "common.h"
 #include "fastSearch.h"
 #include "search.h"
+#include "settings.h"
 
 namespace {
 

@@ -56,10 +56,21 @@ ensure_build_tools() {
   install_packages "${missing[@]+"${missing[@]}"}"
 }
 
+# werror_option: the CMake setting that turns warnings into errors when
+# OSTREL_WERROR=1 (as CI runs) and leaves them warnings otherwise. Pass it at
+# every configure, so a build folder once configured for CI does not keep it.
+werror_option() {
+  if [ "${OSTREL_WERROR:-0}" = 1 ]; then
+    echo -DOSTREL_WERROR=ON
+  else
+    echo -DOSTREL_WERROR=OFF
+  fi
+}
+
 # configure_and_build DIR [CMAKE ARGS...]: configures once, then builds.
 configure_and_build() {
   local dir="$1"
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$(werror_option)" "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)"
 }

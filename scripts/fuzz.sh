@@ -32,7 +32,7 @@ fi
 
 dir=build-fuzz
 # RelWithDebInfo without NDEBUG: the engine's assertions stay on.
-CXX=clang++ cmake -S . -B "$dir" -DOSTREL_FUZZ=ON -DOSTREL_TESTS=OFF \
+CXX=clang++ cmake -S . -B "$dir" -DOSTREL_FUZZ=ON -DOSTREL_TESTS=OFF "$(werror_option)" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" >/dev/null
 cmake --build "$dir" -j 2 --target ostrel-fuzz-command-loop ostrel-fuzz-search
 

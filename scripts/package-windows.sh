@@ -33,7 +33,7 @@ install_packages "${missing[@]+"${missing[@]}"}"
 cmake -S "$repo_root" -B "$build_dir" \
   -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DOSTREL_TESTS=OFF >&2
+  -DOSTREL_TESTS=OFF "$(werror_option)" >&2
 cmake --build "$build_dir" --target pbrain-ostrel -j2 >&2
 
 exe="$build_dir/$exe_name"

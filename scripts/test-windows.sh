@@ -70,10 +70,9 @@ if ! timeout 60 wine "$exe" </dev/null >/dev/null; then
   exit 1
 fi
 
-if [ ! -d build ]; then
-  cmake -S . -B build
-fi
-# Always rebuild: a stale test binary would test old expectations.
+# Always configure and rebuild: a stale test binary would test old
+# expectations.
+cmake -S . -B build "$(werror_option)" >/dev/null
 cmake --build build -j2
 
 OSTREL_ENGINE="$(command -v wine) $exe" \

@@ -4,7 +4,9 @@
 # move signature.
 #
 #   scripts/test.sh                 normal build in build/
-#   OSTREL_SANITIZE=1 scripts/test.sh   AddressSanitizer + UBSan build in build-asan/
+#   OSTREL_SANITIZE=1 scripts/test.sh   AddressSanitizer + UBSan build in build-asan/,
+#                                       with the engine's assertions on
+#   OSTREL_WERROR=1 scripts/test.sh     warnings are errors (CI)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 . scripts/env.sh

@@ -35,7 +35,11 @@ install_packages "${missing[@]+"${missing[@]}"}"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 out=build-web
-emcmake cmake -S web -B "$out/_wasm" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# OSTREL_WERROR=1 (CI) turns warnings into errors here too; given at every
+# configure so that it does not stay in the cache.
+flags=""
+[ "${OSTREL_WERROR:-0}" = 1 ] && flags=-Werror
+emcmake cmake -S web -B "$out/_wasm" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$out/_wasm" -j 2
 
 # The page: its own files and the engine, nothing else.

@@ -71,31 +71,6 @@ void clearResult(AnalysisResult &r)
     r.milliseconds = 0;
 }
 
-// The rule that decides a search node outright, asked in the search's own
-// order for `side` to move on `board`: its one cell and the node's value
-// from side 1's view. Returns false when no rule decides the node.
-bool decidedNode(const Board &board, int side, Coord *cell, int *value, ForcedReason *reason)
-{
-    Coord cells[3];
-    if (searchToFivePoint(board, side, cell)) {
-        *value = side * kWinScore;
-        *reason = kCompleteFive;
-        return true;
-    }
-    if (searchToFivePoint(board, getOp(side), cell)) {
-        *value = -side * kWinScore;
-        *reason = kBlockFive;
-        return true;
-    }
-    if (searchToFourPoint(board, side, cells)) {
-        *cell = cells[0];
-        *value = side * kWinScore;
-        *reason = kExtendThree;
-        return true;
-    }
-    return false;
-}
-
 void addLineMove(AnalysisResult &r, Board &board, Coord cell, int side)
 {
     r.line[r.lineLength++] = cell;
@@ -174,8 +149,7 @@ void walkLine(AnalysisResult &r, const Board &root, int depth)
         const int side = remaining % 2 == 0 ? 1 : -1;
         Coord cell{0, 0};
         int value = 0;
-        ForcedReason reason = kNotForced;
-        if (decidedNode(board, side, &cell, &value, &reason)) {
+        if (decidingRule(board, side, &cell, &value) != kNotForced) {
             addLineMove(r, board, cell, side);
             r.lineEndsForced = 1;
             break;
@@ -202,8 +176,8 @@ void analyse(const Board &board, int depth, int width, AnalysisResult &r)
 
     Coord cell{0, 0};
     int value = 0;
-    ForcedReason reason = kNotForced;
-    if (decidedNode(board, 1, &cell, &value, &reason)) {
+    const ForcedReason reason = decidingRule(board, 1, &cell, &value);
+    if (reason != kNotForced) {
         fillForcedRoot(r, cell, value, reason);
         r.nodes = 1;
         return;

@@ -6,6 +6,7 @@
 
 #include "common.h"
 #include "pickPoint.h"
+#include "search.h"
 
 // Deepest search an analysis takes; the line holds one move per ply.
 constexpr int kMaxAnalysisDepth = 16;
@@ -15,15 +16,6 @@ constexpr int kMaxAnalysisDepth = 16;
 struct AnalysisPosition {
     int size;
     Board board;
-};
-
-// What decided the candidates at the root, in the order the search asks.
-enum ForcedReason {
-    kNotForced = 0,    // point scoring chose the candidates
-    kCompleteFive,     // the side to move completes five: won at once
-    kBlockFive,        // the other side has a five point: lost unless blocked
-    kExtendThree,      // an own open three becomes an open four: won
-    kBlockThree,       // the other side's open three must be blocked
 };
 
 struct AnalysisCandidate {
@@ -36,7 +28,7 @@ struct AnalysisResult {
     int hasMove;                 // 0 only when the board has no empty cell
     Coord move;                  // the cell the move command would reply
     int score;                   // its search score, from the side to move
-    ForcedReason reason;
+    ForcedReason reason;         // what decided the root's candidates
     int reasonCellNum;           // cells the forced rule named (1 to 3), 0 when not forced
     Coord reasonCells[3];
     int candidateNum;            // root candidates in the engine's order

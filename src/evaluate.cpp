@@ -5,6 +5,12 @@ constexpr int sleepScore[] = {0, 1000, 10000, 100000, 1000000};  // [stones in 5
 constexpr int activeScore[] = {0, 10000, 100000, 1000000};       // [stones in 4 cells]
 static_assert(sizeof sleepScore / sizeof(int) == 5, "five-cell counts 0..4");
 static_assert(sizeof activeScore / sizeof(int) == 4, "four-cell counts 0..3");
+// The bounds in settings.h rest on these: a four (four stones in five
+// cells) and an open three score the most, every other window a tenth of it
+// at most (the tables rise with the count).
+static_assert(sleepScore[4] == kMaxWindowScore && activeScore[3] == kMaxWindowScore, "a four, an open three");
+static_assert(sleepScore[3] <= kMaxQuietWindowScore && activeScore[2] <= kMaxQuietWindowScore,
+              "any other window");
 
 // A table entry, or 0 past its end. An open four (a four-cell count of 4)
 // never reaches the evaluation inside the search, which has already found

@@ -2,16 +2,14 @@
 #pragma once
 
 #include "common.h"
-
-// Bound on |evaluate| for any board up to 20 by 20: at most one window score
-// of 1000000 settles per four windows of a line.
-constexpr int kEvalBound = 312000000;
+#include "settings.h"
 
 // Scores one window from the side whose stones are 1: positive for an open
 // run of own stones, negative for the other side's, 0 otherwise.
 int getScore(const PatternCount &pattern1, const PatternCount &pattern2, int bothEmpty);
 
-// Scores the whole position from the side whose stones are 1 on `board`.
+// Scores the whole position from the side whose stones are 1 on `board`;
+// within kEvalBound, and within kLeafEvalBound at the search's leaves.
 int evaluate(const Board &board);
 
 // The part of evaluate that one line of n cells gives (cells[j] is cell j):

@@ -16,13 +16,8 @@
 namespace {
 
 // Every value a node sees is a forced result (+-kWinScore) or a leaf's
-// evaluation, and a leaf's evaluation stays well inside +-kWinScore: at a
-// leaf neither side has a five point and the side to move has no open
-// three; the other side's open threes (1000000 a window) were made by the
-// last move, so they lie on its four lines, at most 5 settled scores each;
-// every other window scores at most 100000; and at most one window score
-// settles per four windows of a line, under 300 on a 20 by 20 board. That
-// is under 50000000 in all. So every value lies strictly inside
+// evaluation, which stays within kLeafEvalBound, well inside +-kWinScore
+// (settings.h gives the reasons). So every value lies strictly inside
 // +-kInfinity, the root's window is wide enough for exact values, and a
 // node's first move would beat its starting best; a node takes its first
 // move as the best by construction all the same, so that the move it

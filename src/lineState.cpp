@@ -70,7 +70,7 @@ constexpr int kWindowContents = 243;  // five cells in base 3, patternSlot's dig
 // maxima with a few word operations.
 uint64_t sWindowWorth[2][kWindowContents];  // [cell before empty][content]
 // Codes stay below this, so the byte-wise maximum needs no ninth bit.
-constexpr int kMaxWorthCodes = 128;
+[[maybe_unused]] constexpr int kMaxWorthCodes = 128;  // read only by an assert
 // evaluateLine, likewise, holds and sums what getScore gives each window
 // from the same two things.
 int32_t sWindowScore[2][kWindowContents];  // [cell before empty][content]

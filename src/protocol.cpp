@@ -11,7 +11,7 @@
 
 #include "common.h"
 #include "fastSearch.h"
-#include "search.h"
+#include "settings.h"
 
 #if defined(__GNUC__)
 #define OSTREL_PRINTF(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))

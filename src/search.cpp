@@ -15,6 +15,30 @@ static void recordMove(int depth, int maxDepth, Coord cell, int *x, int *y)
     }
 }
 
+ForcedReason decidingRule(const Board &board, int side, Coord *cell, int *value)
+{
+    // The side to move completes five: won.
+    if (searchToFivePoint(board, side, cell)) {
+        *value = side * kWinScore;
+        return kCompleteFive;
+    }
+    // The other side has a five the side to move cannot complete first:
+    // lost, and its five point is the only move worth showing.
+    if (searchToFivePoint(board, getOp(side), cell)) {
+        *value = -side * kWinScore;
+        return kBlockFive;
+    }
+    // An own open three becomes an open four, which has two five points
+    // the other side cannot both block: won.
+    Coord cells[3];
+    if (searchToFourPoint(board, side, cells)) {
+        *cell = cells[0];
+        *value = side * kWinScore;
+        return kExtendThree;
+    }
+    return kNotForced;
+}
+
 int minMaxSearch(const Board &board, int *x, int *y, int depth, int maxDepth, int width,
                  int parentScore, int allowPruning)
 {
@@ -23,21 +47,12 @@ int minMaxSearch(const Board &board, int *x, int *y, int depth, int maxDepth, in
     const int side = depth % 2 == 0 ? 1 : -1;
     Coord candidate[kMaxWidth];
 
-    // Step 2. The side to move completes five: won.
-    if (searchToFivePoint(board, side, candidate)) {
+    // Steps 2 to 4. The forced-move ladder: an own five point, the other
+    // side's five point, an own open three.
+    int value = 0;
+    if (decidingRule(board, side, &candidate[0], &value) != kNotForced) {
         recordMove(depth, maxDepth, candidate[0], x, y);
-        return side * kWinScore;
-    }
-    // Step 3. The other side has a five the side to move cannot complete
-    // first: lost, and its five point is the only move worth showing.
-    if (searchToFivePoint(board, getOp(side), candidate)) {
-        recordMove(depth, maxDepth, candidate[0], x, y);
-        return side * -kWinScore;
-    }
-    // Step 4. An own open three becomes an open four: won.
-    if (searchToFourPoint(board, side, candidate)) {
-        recordMove(depth, maxDepth, candidate[0], x, y);
-        return side * kWinScore;
+        return value;
     }
     // Step 5. Leaf.
     if (depth == 0)

@@ -2,15 +2,26 @@
 #pragma once
 
 #include "common.h"
+#include "settings.h"
 
-// Score of a position decided by a forced move, from side 1's point of view.
-constexpr int kWinScore = 100000000;
+// What chose a search node's moves, in the order the search asks. The
+// first three rules decide the node outright; an opposing open three only
+// narrows its moves to the blocking cells (pickPoint).
+enum ForcedReason {
+    kNotForced = 0,    // point scoring chose the candidates
+    kCompleteFive,     // the side to move completes five: won at once
+    kBlockFive,        // the other side has a five point: lost unless blocked
+    kExtendThree,      // an own open three becomes an open four: won
+    kBlockThree,       // the other side's open three must be blocked
+};
 
-// Searches settings of the two move commands.
-constexpr int kTurnDepth = 6;
-constexpr int kTurnWidth = 8;
-constexpr int kBoardDepth = 8;
-constexpr int kBoardWidth = 10;
+// The forced-move ladder on a plain board, for `side` (1 or -1) to move:
+// the rule that decides the node outright (kCompleteFive, kBlockFive or
+// kExtendThree, asked in that order), with the one cell it names in *cell
+// and the node's value from side 1 in *value. kNotForced, with nothing
+// written, when no rule decides the node. The kept position of the fast
+// search answers the same questions incrementally (forcedValue).
+ForcedReason decidingRule(const Board &board, int side, Coord *cell, int *value);
 
 // Minimax to `depth` plies over the candidates of pickPoint, scored from
 // side 1 (the stones valued 1), which moves when depth is even. Returns the

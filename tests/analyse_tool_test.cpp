@@ -12,10 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "analysis.h"
 #include "engine_process.h"
-#include "search.h"
-#include "test_board.h"
+#include "settings.h"
 
 namespace {
 
@@ -97,6 +95,7 @@ struct Case {
     int side;
     bool board;  // BOARD settings, else TURN
     const char *stones;
+    int score;   // the position's value, from the side to move
 };
 
 struct Stone3 {
@@ -149,34 +148,38 @@ std::string protocolReply(const Case &c)
 }
 
 // Openings, midgames, forced roots of each kind, small boards and one
-// cell left, at both settings.
+// cell left, at both settings. The scores of the roots a rule decides
+// (complete-five, block-five, extend-three) follow from the rule, and the
+// last cell's from the full board it leaves, a draw; the others are the
+// reference search's values (minMaxSearch at the case's settings), written
+// out because it takes minutes on the openings.
 const Case kPositions[] = {
-    {"empty-20-board", 20, true, ""},
-    {"centre1-turn", 20, false, "10,10,-1"},
-    {"corner1-turn", 20, false, "0,0,-1"},
-    {"open15-board", 15, true, "7,7,-1"},
+    {"empty-20-board", 20, true, "", -30000},
+    {"centre1-turn", 20, false, "10,10,-1", -990000},
+    {"corner1-turn", 20, false, "0,0,-1", -100000},
+    {"open15-board", 15, true, "7,7,-1", -kWinScore},
     {"mid12-turn", 20, false,
-     "10,8,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 13,11,1 14,12,-1 15,13,1"},
+     "10,8,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 13,11,1 14,12,-1 15,13,1", kWinScore},
     {"mid16-spread-turn", 20, false,
      "3,3,-1 4,4,1 5,5,1 5,14,-1 6,6,1 7,7,-1 8,8,1 10,10,1 11,14,1 12,14,-1 13,14,-1 14,5,1 14,14,-1 14,16,-1 "
-     "15,14,1 16,14,-1"},
+     "15,14,1 16,14,-1", -kWinScore},
     {"mid16-15-board", 15, true,
-     "5,9,-1 6,7,-1 6,8,-1 6,9,1 7,7,-1 7,8,1 7,9,1 8,5,-1 8,6,1 8,7,1 8,8,1 8,9,1 8,10,-1 9,6,-1 9,9,-1 10,9,1"},
-    {"complete-five", 20, false, "5,5,1 6,5,1 7,5,1 8,5,1 9,5,-1 5,6,-1 6,6,-1 7,6,-1"},
-    {"block-five", 20, true, "5,5,-1 6,5,-1 7,5,-1 8,5,-1 9,5,1 5,6,1 6,6,1"},
-    {"extend-three", 20, false, "5,5,1 6,5,1 7,5,1 5,6,-1 6,7,-1"},
-    {"block-three", 20, true, "5,5,-1 6,5,-1 7,5,-1 5,7,1 9,9,1"},
-    {"small-5-turn", 5, false, "2,2,-1 1,1,1 3,3,-1"},
-    {"small-7-board", 7, true, "3,3,-1 2,4,1 4,4,-1"},
+     "5,9,-1 6,7,-1 6,8,-1 6,9,1 7,7,-1 7,8,1 7,9,1 8,5,-1 8,6,1 8,7,1 8,8,1 8,9,1 8,10,-1 9,6,-1 9,9,-1 10,9,1", kWinScore},
+    {"complete-five", 20, false, "5,5,1 6,5,1 7,5,1 8,5,1 9,5,-1 5,6,-1 6,6,-1 7,6,-1", kWinScore},
+    {"block-five", 20, true, "5,5,-1 6,5,-1 7,5,-1 8,5,-1 9,5,1 5,6,1 6,6,1", -kWinScore},
+    {"extend-three", 20, false, "5,5,1 6,5,1 7,5,1 5,6,-1 6,7,-1", kWinScore},
+    {"block-three", 20, true, "5,5,-1 6,5,-1 7,5,-1 5,7,1 9,9,1", -kWinScore},
+    {"small-5-turn", 5, false, "2,2,-1 1,1,1 3,3,-1", 0},
+    {"small-7-board", 7, true, "3,3,-1 2,4,1 4,4,-1", -190000},
     // 7 by 7 with every window holding both colours, 6,3 left empty.
     {"one-cell-left", 7, true,
      "0,0,1 0,1,-1 0,2,1 0,3,-1 0,4,1 0,5,-1 0,6,1 1,0,1 1,1,-1 1,2,1 1,3,-1 1,4,1 1,5,-1 1,6,1 "
      "2,0,-1 2,1,1 2,2,-1 2,3,1 2,4,-1 2,5,1 2,6,-1 3,0,-1 3,1,1 3,2,-1 3,3,1 3,4,-1 3,5,1 3,6,-1 "
      "4,0,1 4,1,-1 4,2,1 4,3,-1 4,4,1 4,5,-1 4,6,1 5,0,1 5,1,-1 5,2,1 5,3,-1 5,4,1 5,5,-1 5,6,1 "
-     "6,0,-1 6,1,1 6,2,-1 6,4,-1 6,5,1 6,6,-1"},
+     "6,0,-1 6,1,1 6,2,-1 6,4,-1 6,5,1 6,6,-1", 0},
 };
 
-TEST(AnalyseTool, MoveIsTheEnginesReplyAndScoreTheAnalysis)
+TEST(AnalyseTool, MoveIsTheEnginesReplyAndScoreTheReferenceValue)
 {
     for (const Case &c : kPositions) {
         const std::vector<Stone3> stones = stonesOf(c.stones);
@@ -186,16 +189,7 @@ TEST(AnalyseTool, MoveIsTheEnginesReplyAndScoreTheAnalysis)
         EXPECT_EQ(run.err, "") << c.name;
         const std::string reply = protocolReply(c);
         EXPECT_EQ(reportField(run.out, "Move: "), reply) << c.name;
-
-        AnalysisPosition p;
-        p.size = c.side;
-        makeBoard(p.board, {});
-        for (const Stone3 &s : stones)
-            p.board[s.x][s.y] = s.v;
-        static AnalysisResult r;
-        ASSERT_EQ(analysePosition(p, c.board ? kBoardDepth : kTurnDepth, c.board ? kBoardWidth : kTurnWidth, &r), 1);
-        EXPECT_EQ(std::to_string(r.move.x) + "," + std::to_string(r.move.y), reply) << c.name;
-        EXPECT_EQ(reportField(run.out, "Score: "), std::to_string(r.score)) << c.name;
+        EXPECT_EQ(reportField(run.out, "Score: "), std::to_string(c.score)) << c.name;
     }
 }
 
@@ -242,8 +236,12 @@ TEST(AnalyseTool, MoveListAndBoardBlockReadAlike)
     }
     // A move list searches as TURN unless told otherwise.
     const ToolRun turn = runTool({}, list);
-    EXPECT_NE(turn.out.find("Settings: TURN (depth 6, width 8)"), std::string::npos) << turn.out;
-    EXPECT_NE(fromList.out.find("Settings: BOARD (depth 8, width 10)"), std::string::npos);
+    const std::string turnSettings =
+        "Settings: TURN (depth " + std::to_string(kTurnDepth) + ", width " + std::to_string(kTurnWidth) + ")";
+    const std::string boardSettings =
+        "Settings: BOARD (depth " + std::to_string(kBoardDepth) + ", width " + std::to_string(kBoardWidth) + ")";
+    EXPECT_NE(turn.out.find(turnSettings), std::string::npos) << turn.out;
+    EXPECT_NE(fromList.out.find(boardSettings), std::string::npos);
     EXPECT_NE(fromList.out.find("white to move"), std::string::npos);
 }
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "analysis.h"
-#include "evaluate.h"
 #include "fastSearch.h"
 #include "pickPoint.h"
+#include "plain_minimax.h"
 #include "search.h"
 #include "test_board.h"
 
@@ -60,34 +60,6 @@ AnalysisResult analyse(const AnalysisPosition &p, int depth, int width)
 std::string cellText(Coord c)
 {
     return std::to_string(c.x) + "," + std::to_string(c.y);
-}
-
-// Minimax over the search's own steps (src/search.cpp), trying every
-// candidate at every node: no bound, no table, no pruning.
-int plainValue(const Board &board, int depth, int width)
-{
-    const int side = depth % 2 == 0 ? 1 : -1;
-    Coord cand[kMaxWidth];
-    if (searchToFivePoint(board, side, cand))
-        return side * kWinScore;
-    if (searchToFivePoint(board, -side, cand))
-        return -side * kWinScore;
-    if (searchToFourPoint(board, side, cand))
-        return side * kWinScore;
-    if (depth == 0)
-        return evaluate(board);
-    const int num = pickPoint(board, side, width, cand);
-    if (num == 0)
-        return 0;
-    int best = side == 1 ? INT_MIN : INT_MAX;
-    for (int i = 0; i < num; i++) {
-        Board child;
-        std::memcpy(child, board, sizeof child);
-        child[cand[i].x][cand[i].y] = side;
-        const int v = plainValue(child, depth - 1, width);
-        best = side == 1 ? max(best, v) : min(best, v);
-    }
-    return best;
 }
 
 // The line is legal (empty cells, sides alternating from the side to
@@ -273,7 +245,7 @@ TEST_F(AnalysisTest, CandidateValuesAreThePlainMinimaxOfEachChild)
                                      std::to_string(seed) + " depth " + std::to_string(s.depth);
             const AnalysisResult r = analyse(p, s.depth, s.width);
             useSize(s.side);
-            EXPECT_EQ(r.score, plainValue(p.board, s.depth, s.width)) << what;
+            EXPECT_EQ(r.score, plainMinimax(p.board, s.depth, s.width, nullptr)) << what;
             if (r.reason == kNotForced || r.reason == kBlockThree) {
                 int best = INT_MIN;
                 Coord bestCell{-1, -1};
@@ -281,7 +253,7 @@ TEST_F(AnalysisTest, CandidateValuesAreThePlainMinimaxOfEachChild)
                     Board child;
                     std::memcpy(child, p.board, sizeof child);
                     child[r.candidates[i].cell.x][r.candidates[i].cell.y] = 1;
-                    const int v = plainValue(child, s.depth - 1, s.width);
+                    const int v = plainMinimax(child, s.depth - 1, s.width, nullptr);
                     EXPECT_EQ(r.candidates[i].value, v) << what << " candidate " << cellText(r.candidates[i].cell);
                     if (v > best) {
                         best = v;

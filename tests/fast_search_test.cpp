@@ -150,10 +150,10 @@ TEST_F(FastSearchTest, MatchesReferenceOnNearlyFullBoards)
         for (int y = 0; y < 3; y++)
             b[x][y] = (x + y) % 2 ? 1 : -1;
     int x = -1, y = -1;
-    EXPECT_EQ(fastSearch(b, &x, &y, 8, 10, nullptr), 0);
+    EXPECT_EQ(fastSearch(b, &x, &y, kBoardDepth, kBoardWidth, nullptr), 0);
     EXPECT_EQ(x, -1);
     b[2][1] = 0;
-    expectSameResult(snapshot(b), 8, 10, "one empty cell");
+    expectSameResult(snapshot(b), kBoardDepth, kBoardWidth, "one empty cell");
 }
 
 TEST_F(FastSearchTest, ForcedRootsNameTheirCell)
@@ -216,12 +216,12 @@ TEST_F(FastSearchTest, RepeatedSearchesAgree)
     randomBoard(b, 4, 12);
     int x1, y1, x2, y2, x3, y3;
     SearchStats first{0}, again{0};
-    const int v1 = fastSearch(a, &x1, &y1, 6, 8, &first);
-    fastSearch(b, &x2, &y2, 6, 8, nullptr);
+    const int v1 = fastSearch(a, &x1, &y1, kTurnDepth, kTurnWidth, &first);
+    fastSearch(b, &x2, &y2, kTurnDepth, kTurnWidth, nullptr);
     useSize(15);
     fastSearch(b, &x2, &y2, 4, 10, nullptr);
     useSize(20);
-    const int v3 = fastSearch(a, &x3, &y3, 6, 8, &again);
+    const int v3 = fastSearch(a, &x3, &y3, kTurnDepth, kTurnWidth, &again);
     EXPECT_EQ(v1, v3);
     EXPECT_EQ(x1, x3);
     EXPECT_EQ(y1, y3);
@@ -243,11 +243,11 @@ TEST_F(FastSearchTest, NodeCountsIgnoreSearchesLongAgo)
     // before it.
     const auto nodesAfter = [&](int gap) {
         int x = -1, y = -1;
-        fastSearch(empty, &x, &y, 8, 10, nullptr);
+        fastSearch(empty, &x, &y, kBoardDepth, kBoardWidth, nullptr);
         for (int i = 1; i < gap; i++)
             fastSearch(a, &x, &y, 0, 1, nullptr);
         SearchStats stats{0};
-        fastSearch(a, &x, &y, 8, 10, &stats);
+        fastSearch(a, &x, &y, kBoardDepth, kBoardWidth, &stats);
         return stats.nodes;
     };
     EXPECT_EQ(nodesAfter(64), nodesAfter(32));
@@ -311,61 +311,85 @@ TEST_F(FastSearchTest, TopCellSelectionKeepsTheHeapsTieOrder)
     }
 }
 
-// Reference values of the position after `moves` (sides alternating from
-// side 1) searched to `depth`, scored from side 1: minMaxSearch on the
-// board with the moves played, seen from the side then to move.
-int referenceValue(const Board &start, const std::vector<Coord> &moves, int depth, int width)
-{
-    Board b;
-    std::memcpy(b, start, sizeof b);
-    int side = 1;
-    for (const Coord &m : moves) {
-        b[m.x][m.y] = side;
-        side = -side;
-    }
-    int x = -1, y = -1;
-    if (depth % 2 == 0)
-        return minMaxSearch(b, &x, &y, depth, depth, width, 0, 0);
-    // Odd depths have side -1 to move: search the colour-swapped board
-    // one ply deeper's parity and turn the score back.
-    Board swapped;
-    makeBoard(swapped, {});
-    revertBoard(b, swapped);
-    return -minMaxSearch(swapped, &x, &y, depth + 1, depth + 1, width, 0, 0);
-}
-
 // A node whose every move loses still names a best move in the table, and
-// searching the same positions again in the session (now starting from
-// the table's moves) gives the same values as the reference search, at
-// every window.
+// searching the same position again in the session (now starting from the
+// table's moves) gives the reference search's value, at every window: with
+// side 1 to move at even depths and with side -1 at odd depths.
 TEST_F(FastSearchTest, SessionValuesOfLostNodesRepeat)
 {
-    // Side -1 has two open threes, one in a row and one in a column: side 1
-    // can block only one, so every move of side 1 loses.
-    Board start;
-    makeBoard(start, {{5, 5, -1}, {6, 5, -1}, {7, 5, -1}, {12, 8, -1}, {12, 9, -1}, {12, 10, -1},
-                      {9, 14, 1}, {15, 15, 1}});
-    searchBegin(start, 8);
-    for (int repeat = 0; repeat < 2; repeat++) {
-        for (int depth : {2, 4}) {
-            const int reference = referenceValue(start, {}, depth, 8);
-            EXPECT_EQ(reference, -kWinScore) << depth;
-            EXPECT_EQ(searchValue(depth, -kFullWindow, kFullWindow), reference) << depth << " repeat " << repeat;
-            // Windows above and below the value give bounds on the far side.
-            EXPECT_LE(searchValue(depth, reference, reference + 1), reference) << depth;
-            EXPECT_GE(searchValue(depth, reference - 1, reference), reference) << depth;
+    // The side not to move has two open threes, one in a row and one in a
+    // column, and the side to move nothing of its own: no rule decides the
+    // root, and every move loses, as only one three can be blocked.
+    const Stone stones[] = {{5, 5, -1}, {6, 5, -1}, {7, 5, -1}, {12, 8, -1}, {12, 9, -1}, {12, 10, -1},
+                            {9, 14, 1}, {15, 15, 1}};
+    for (int toMove : {1, -1}) {
+        Board b;
+        makeBoard(b, {});
+        for (const Stone &st : stones)
+            b[st.x][st.y] = st.value * toMove;
+        Coord cell{-1, -1};
+        int ruled = 0;
+        ASSERT_EQ(decidingRule(b, toMove, &cell, &ruled), kNotForced) << toMove;
+        searchBegin(b, 8);
+        for (int repeat = 0; repeat < 2; repeat++) {
+            for (int evenDepth : {2, 4}) {
+                const int depth = toMove == 1 ? evenDepth : evenDepth - 1;
+                int x = -1, y = -1;
+                const int reference = minMaxSearch(b, &x, &y, depth, depth, 8, 0, 0);
+                EXPECT_EQ(reference, -toMove * kWinScore) << depth;
+                EXPECT_EQ(searchValue(depth, -kFullWindow, kFullWindow), reference) << depth << " repeat " << repeat;
+                // Windows above and below the value give bounds on the far side.
+                EXPECT_LE(searchValue(depth, reference, reference + 1), reference) << depth;
+                EXPECT_GE(searchValue(depth, reference - 1, reference), reference) << depth;
+            }
         }
     }
-    // The same after one of side 1's blocks, with side -1 to move.
-    Coord block[kMaxWidth];
-    ASSERT_GT(searchCandidates(1, block), 0);
-    searchMakeMove(block[0], 1);
-    for (int depth : {1, 3}) {
-        const int reference = referenceValue(start, {block[0]}, depth, 8);
-        EXPECT_EQ(searchValue(depth, -kFullWindow, kFullWindow), reference) << depth;
-        EXPECT_EQ(searchValue(depth, -kFullWindow, kFullWindow), reference) << depth << " again";
+}
+
+// At odd depths side -1 is to move and the fast search has no root of its
+// own: a session's value must be the reference search's at that very depth,
+// on random positions that no forced rule decides at the root, so that the
+// value is really searched. Each position is reached both by a move made in
+// a session and by a session begun on it.
+TEST_F(FastSearchTest, SessionValuesAtOddDepthsMatchReference)
+{
+    struct Setting {
+        int side, depth, width, stonePercent;
+    };
+    const Setting settings[] = {
+        {20, 1, 8, 4}, {20, 3, 8, 4}, {15, 3, 5, 12}, {12, 3, 10, 8}, {9, 5, 4, 16}, {7, 5, 3, 20},
+    };
+    int searched = 0;
+    for (const Setting &s : settings) {
+        for (unsigned seed = 1; seed <= 10; seed++) {
+            useSize(s.side);
+            Board b;
+            randomBoard(b, seed * 17 + s.side, s.stonePercent);
+            // Side 1 plays its first candidate in a session on the board.
+            searchBegin(b, s.width);
+            Coord move[kMaxWidth];
+            if (searchCandidates(1, move) == 0)
+                continue;
+            searchMakeMove(move[0], 1);
+            b[move[0].x][move[0].y] = 1;
+            Coord cell{-1, -1};
+            int ruled = 0;
+            if (countEmpty(b) == 0 || decidingRule(b, -1, &cell, &ruled) != kNotForced)
+                continue;
+            searched++;
+            const std::string what = std::to_string(s.side) + "x" + std::to_string(s.side) + " seed " +
+                                     std::to_string(seed) + " depth " + std::to_string(s.depth);
+            int x = -1, y = -1;
+            const int reference = minMaxSearch(b, &x, &y, s.depth, s.depth, s.width, 0, 0);
+            EXPECT_EQ(searchValue(s.depth, -kFullWindow, kFullWindow), reference) << what << " after a session move";
+            searchUnmakeMove(move[0], 1);
+            searchBegin(b, s.width);
+            EXPECT_EQ(searchValue(s.depth, -kFullWindow, kFullWindow), reference) << what;
+            EXPECT_LE(searchValue(s.depth, reference, reference + 1), reference) << what;
+            EXPECT_GE(searchValue(s.depth, reference - 1, reference), reference) << what;
+        }
     }
-    searchUnmakeMove(block[0], 1);
+    EXPECT_GE(searched, 40);  // the random positions must not all be decided by a rule
 }
 
 }  // namespace

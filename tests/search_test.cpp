@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "evaluate.h"
 #include "pickPoint.h"
+#include "plain_minimax.h"
 #include "search.h"
 #include "test_board.h"
 
@@ -28,9 +28,9 @@ TEST_F(SearchTest, RootResults)
     std::vector<Stone> otherFive = {{5, 3, -1}, {6, 3, -1}, {7, 3, -1}, {8, 3, -1}, {4, 3, 1}, {10, 10, 1}};
     std::vector<Stone> ownThree = {{5, 5, 1}, {6, 5, 1}, {7, 5, 1}, {12, 12, -1}, {13, 14, -1}};
     const SearchCase cases[] = {
-        {"own five point", ownFive, 6, 8, kWinScore, {9, 3}},
-        {"the other side's five point", otherFive, 6, 8, -kWinScore, {9, 3}},
-        {"own open three", ownThree, 6, 8, kWinScore, {4, 5}},
+        {"own five point", ownFive, kTurnDepth, kTurnWidth, kWinScore, {9, 3}},
+        {"the other side's five point", otherFive, kTurnDepth, kTurnWidth, -kWinScore, {9, 3}},
+        {"own open three", ownThree, kTurnDepth, kTurnWidth, kWinScore, {4, 5}},
         {"worked example, width 3",
          {{9, 9, 1}, {10, 10, -1}, {11, 10, -1}},
          2, 3, -110000, {9, 10}},
@@ -64,47 +64,7 @@ TEST_F(SearchTest, ForcedValuesBelowTheRoot)
     EXPECT_EQ(y, -1);
 }
 
-// Plain minimax over the same candidates, never cutting: the cut-off must
-// not change the root's score or move.
-int plainMinimax(const Board &board, int depth, int width, int *x, int *y, bool root)
-{
-    const int side = depth % 2 == 0 ? 1 : -1;
-    Coord c[kMaxWidth];
-    const auto forced = [&](int value) {
-        if (root) {
-            *x = c[0].x;
-            *y = c[0].y;
-        }
-        return value;
-    };
-    if (searchToFivePoint(board, side, c))
-        return forced(side * kWinScore);
-    if (searchToFivePoint(board, -side, c))
-        return forced(-side * kWinScore);
-    if (searchToFourPoint(board, side, c))
-        return forced(side * kWinScore);
-    if (depth == 0)
-        return evaluate(board);
-    const int num = pickPoint(board, side, width, c);
-    if (num == 0)
-        return 0;
-    int best = 0;
-    for (int i = 0; i < num; i++) {
-        Board child;
-        std::memcpy(child, board, sizeof child);
-        child[c[i].x][c[i].y] = side;
-        const int v = plainMinimax(child, depth - 1, width, x, y, false);
-        if (i == 0 || (side == 1 ? v > best : v < best)) {
-            best = v;
-            if (root) {
-                *x = c[i].x;
-                *y = c[i].y;
-            }
-        }
-    }
-    return best;
-}
-
+// The cut-off must not change plain minimax's score or move.
 TEST_F(SearchTest, CutOffKeepsPlainMinimaxResult)
 {
     for (unsigned seed = 1; seed <= 12; seed++) {
@@ -112,11 +72,12 @@ TEST_F(SearchTest, CutOffKeepsPlainMinimaxResult)
         Board b;
         randomBoard(b, seed, 2 + static_cast<int>(seed % 4));
         const int depth = seed % 2 ? 3 : 4, width = 5;
-        int x = -1, y = -1, px = -2, py = -2;
+        int x = -1, y = -1;
+        Coord plain{-2, -2};
         const int v = minMaxSearch(b, &x, &y, depth, depth, width, 0, 0);
-        EXPECT_EQ(v, plainMinimax(b, depth, width, &px, &py, true)) << "seed " << seed;
-        EXPECT_EQ(x, px) << "seed " << seed;
-        EXPECT_EQ(y, py) << "seed " << seed;
+        EXPECT_EQ(v, plainMinimax(b, depth, width, &plain)) << "seed " << seed;
+        EXPECT_EQ(x, plain.x) << "seed " << seed;
+        EXPECT_EQ(y, plain.y) << "seed " << seed;
     }
 }
 
@@ -159,10 +120,10 @@ TEST_F(SearchTest, FullAndNearlyFullBoards)
         for (int y = 0; y < 3; y++)
             b[x][y] = (x * 3 + y) % 2 ? 1 : -1;
     int x = -1, y = -1;
-    EXPECT_EQ(minMaxSearch(b, &x, &y, 6, 6, 8, 0, 0), 0);
+    EXPECT_EQ(minMaxSearch(b, &x, &y, kTurnDepth, kTurnDepth, kTurnWidth, 0, 0), 0);
     EXPECT_EQ(x, -1);
     b[1][2] = 0;
-    EXPECT_EQ(minMaxSearch(b, &x, &y, 6, 6, 8, 0, 0), 0);
+    EXPECT_EQ(minMaxSearch(b, &x, &y, kTurnDepth, kTurnDepth, kTurnWidth, 0, 0), 0);
     EXPECT_EQ(x, 1);
     EXPECT_EQ(y, 2);
 }
