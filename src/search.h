@@ -12,6 +12,9 @@ constexpr int kTurnWidth = 8;
 constexpr int kBoardDepth = 8;
 constexpr int kBoardWidth = 10;
 
+// Nodes visited by minMaxSearch since the program started; for measuring.
+extern long long gMinMaxNodes;
+
 // Minimax to `depth` plies over the candidates of pickPoint, scored from
 // side 1 (the stones valued 1), which moves when depth is even. Returns the
 // position's value; the node whose depth equals maxDepth writes its chosen
@@ -19,8 +22,5 @@ constexpr int kBoardWidth = 10;
 // allowPruning set stops once its best so far can no longer beat
 // parentScore for its parent. `board` is never changed. A position with no
 // empty cell left is a draw, 0, and writes no move.
-// Nodes visited by minMaxSearch since the program started; for measuring.
-extern long long gMinMaxNodes;
-
 int minMaxSearch(const Board &board, int *x, int *y, int depth, int maxDepth, int width,
                  int parentScore, int allowPruning);
