@@ -1,5 +1,5 @@
 // The move commands' search: alpha-beta with a transposition table over the
-// position kept move by move in lineState. The bounds and the table skip
+// kept position (position.h) and its node candidates. The bounds and the table skip
 // only subtrees that cannot change the root's result, so the move and the
 // score are minMaxSearch's; the move ordering here decides how much is
 // skipped, never what is found.
@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lineState.h"
+#include "nodeCandidates.h"
 #include "pickPoint.h"
+#include "position.h"
 #include "search.h"
 
 namespace {
@@ -173,10 +174,10 @@ bool searchChild(NodeSearch &n, Coord move)
     } else {
         // The child's table entry loads while the move's lines are brought
         // up to date.
+        __builtin_prefetch(&tableSlot(hashAfter(move, n.side)));
         // A child one ply above the leaves selects only its own side's
         // candidates and plays nothing.
-        __builtin_prefetch(&tableSlot(hashAfter(move, n.side)));
-        playMove(move, n.side, n.depth > 2);
+        playMove(move, n.side, n.depth > 2 ? kBothGrids : kNextGridOnDemand);
         v = childValue(n, n.depth - 1);
         takeBackMove(move, n.side);
     }
@@ -347,6 +348,7 @@ void beginSearch(const Board &board, int width)
     memset(sHistory, 0, sizeof sHistory);
     sNodes = 1;
     setUpPosition(board);
+    resetCellPools();
 }
 
 }  // namespace
@@ -356,7 +358,7 @@ void warmUpSearch()
     // Zero is the empty state of the table; writing it faults its pages in
     // now rather than during the first search.
     memset(static_cast<void *>(sTable), 0, sizeof sTable);
-    warmUpLineCaches();
+    warmUpLineCache();
 }
 
 int fastSearch(const Board &board, int *x, int *y, int depth, int width, SearchStats *stats)
@@ -422,19 +424,27 @@ long long searchNodeCount()
     return sNodes;
 }
 
+// The audit of every part the session keeps: the kept position (with the
+// line cache's results for its lines) and the node candidates (with the
+// selection they rank by).
+static int auditSession(int width)
+{
+    return auditKeptPosition() + auditCandidates(width);
+}
+
 int auditIncrementalState(const Board &board, const Coord moves[], int moveNum, int width)
 {
     beginSearch(board, width);
-    int differences = auditPosition(width);
+    int differences = auditSession(width);
     int side = 1;
     for (int i = 0; i < moveNum; i++, side = -side) {
         playMove(moves[i], side);
-        differences += auditPosition(width);
+        differences += auditSession(width);
     }
     for (int i = moveNum - 1; i >= 0; i--) {
         side = -side;
         takeBackMove(moves[i], side);
-        differences += auditPosition(width);
+        differences += auditSession(width);
     }
     return differences;
 }
