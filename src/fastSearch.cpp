@@ -56,8 +56,7 @@ uint32_t sGeneration;
 uint64_t sGenerationKey;  // mixed into every key of this search
 long long sNodes;
 int sWidth;
-constexpr int kKillers = 1;
-Coord sKiller[kMaxDepth][kKillers];  // [depth]: the last moves that closed a node's window there, latest first
+Coord sKiller[kMaxDepth];  // [depth]: the last move that closed a node's window there, or {-1, -1}
 // [side index][x][y]: how much closing windows each move has done in this
 // search, depth squared per node it closed, counted from two plies above
 // the leaves (below that a cut says little about the move).
@@ -246,7 +245,7 @@ int alphaBeta(int depth, int alpha, int beta)
     // Step 3. The table's move for this very position, which came from its
     // candidates: when it cuts, the node is spared the selection.
     NodeSearch n{side, depth, alpha, beta, 0, 0, Coord{-1, -1}};
-    Coord tried[1 + kKillers];  // moves already searched
+    Coord tried[2];  // moves already searched: the table's and the killer
     int triedNum = 0;
     bool closed = false;
     if (e) {
@@ -256,14 +255,12 @@ int alphaBeta(int depth, int alpha, int beta)
         closed = searchChild(n, tried[0]);
     }
 
-    // Step 4. The moves that last cut at this depth, when a count shows
-    // they are candidates here: cheaper than ranking the cells.
-    for (int k = 0; k < kKillers && !closed; k++) {
-        const Coord killer = sKiller[depth][k];
-        if (killer.x >= 0 && !isTried(killer, tried, triedNum) && surelyCandidate(side, sWidth, killer)) {
-            tried[triedNum++] = killer;
-            closed = searchChild(n, killer);
-        }
+    // Step 4. The move that last cut at this depth, when a count shows it
+    // is a candidate here: cheaper than ranking the cells.
+    const Coord killer = sKiller[depth];
+    if (!closed && killer.x >= 0 && !isTried(killer, tried, triedNum) && surelyCandidate(side, sWidth, killer)) {
+        tried[triedNum++] = killer;
+        closed = searchChild(n, killer);
     }
 
     // Step 5. The candidates known without the selection's tie order, best
@@ -284,11 +281,8 @@ int alphaBeta(int depth, int alpha, int beta)
     // Step 6. Remember the result and the move that gave it.
     if (closed && depth >= kHistoryDepth)
         sHistory[sideIndex(side)][n.bestMove.x][n.bestMove.y] += depth * depth;
-    if (closed && (sKiller[depth][0].x != n.bestMove.x || sKiller[depth][0].y != n.bestMove.y)) {
-        for (int k = kKillers - 1; k > 0; k--)
-            sKiller[depth][k] = sKiller[depth][k - 1];
-        sKiller[depth][0] = n.bestMove;
-    }
+    if (closed)
+        sKiller[depth] = n.bestMove;
     const Bound bound = n.best <= alpha ? kUpper : n.best >= beta ? kLower : kExact;
     store(depth, n.best, bound, n.bestMove);
     return n.best;
@@ -342,9 +336,8 @@ void beginSearch(const Board &board, int width)
     z = (z ^ (z >> 32)) * 0xd6e8feb86659fd93ULL;
     sGenerationKey = z ^ (z >> 32);
     sWidth = width;
-    for (auto &killers : sKiller)
-        for (Coord &k : killers)
-            k = Coord{-1, -1};
+    for (Coord &killer : sKiller)
+        killer = Coord{-1, -1};
     memset(sHistory, 0, sizeof sHistory);
     sNodes = 1;
     setUpPosition(board);
