@@ -32,6 +32,7 @@ constexpr int kWindowContents = 243;  // five cells in base 3, patternSlot's dig
 uint64_t sWindowWorth[2][kWindowContents];  // [cell before empty][content]
 // Codes stay below this, so the byte-wise maximum needs no ninth bit.
 constexpr int kMaxWorthCodes = 128;
+static_assert(kMaxWorthCodes <= kNoWorths, "no code is taken for the mark of unfilled worths");
 // evaluate, likewise, holds and sums what getScore gives each window from
 // the same two things.
 int32_t sWindowScore[2][kWindowContents];  // [cell before empty][content]

@@ -52,16 +52,11 @@ uint64_t keyOfCells(const int cells[], int n);
 // The cells of the line `key` back into cells[]; returns its length.
 int cellsOfKey(uint64_t key, int cells[kMaxSide]);
 
-// The key after the empty cell at position `pos` of the line takes a stone
-// of `side`, and the key after that stone leaves again.
-inline uint64_t keyWithStone(uint64_t key, int pos, int side)
+// What a stone of `side` at position `pos` of a line of n cells adds to the
+// line's key when it is played, and takes off when it is taken back.
+inline uint64_t stoneDigit(int n, int pos, int side)
 {
-    return key + static_cast<uint64_t>(patternSlot(side)) * kPow3.value[keyLength(key) - 1 - pos];
-}
-
-inline uint64_t keyWithoutStone(uint64_t key, int pos, int side)
-{
-    return key - static_cast<uint64_t>(patternSlot(side)) * kPow3.value[keyLength(key) - 1 - pos];
+    return static_cast<uint64_t>(patternSlot(side)) * kPow3.value[n - 1 - pos];
 }
 
 // ---------------------------------------------------------------------------

@@ -208,8 +208,9 @@ bool surelyCandidate(int side, int width, Coord move)
         return false;
     }
     // Occupied cells and those outside the in-play area score 0, so above
-    // 0 the grid can be counted in one straight loop.
-    const int *cell = &pointScores(side)[0][0];
+    // 0 the grid can be counted in one straight loop. The kept grids are
+    // aligned, which lets the count compare straight from memory.
+    const int *cell = static_cast<const int *>(__builtin_assume_aligned(&pointScores(side)[0][0], kGridAlign));
     const int v = cell[move.x * kMaxSide + move.y];
     if (v <= 0)
         return false;

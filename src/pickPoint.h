@@ -44,7 +44,8 @@ void scorePoints(const Board &board, int (&score)[kMaxSide][kMaxSide]);
 int searchBestPoints(const Board &board, int side, Coord point[], int expectedNum);
 
 // Sifts heap[p] down a max-heap of length l (children 2p+1, 2p+2), taking
-// the right child on a tie and swapping with a child that equals the parent.
+// the right child on a tie and swapping with a child that equals the parent:
+// getTopN's step, both to build its heap and after each extraction.
 void buildMaxHeap(Point heap[], int l, int p);
 
 // Writes the expectedN highest-scoring in-play cells to bestPoints[], best

@@ -24,10 +24,8 @@ constexpr int kWorthSpan = 10;  // line positions whose worth one cell can chang
 uint64_t sLineKey[kLineSlots];
 LineFacts sFacts[kLineSlots];
 int32_t sWorth[kLineSlots][2][kMaxSide];  // [line][side index][position]
-PointGrid sGrid[2];                       // [side index]: point scores for that side to move
 uint64_t sFiveLines[2][kBitWords];        // [side index]: lines holding a five point
 uint64_t sFourLines[2][kBitWords];        // [side index]: lines holding an open three
-int sFiveLineNum[2], sFourLineNum[2];     // [side index]: bits set in the above
 
 constexpr int kBothGridBits = 3;  // a mask of side indexes' bits: both grids
 
@@ -47,12 +45,6 @@ struct MoveUndo {
 // A position holds at most kMaxCells stones, so plays can nest no deeper.
 MoveUndo sUndo[kMaxCells];
 int sUndoNum;
-int sStaleGrid = -1;  // the side index of a grid the last play left behind, or -1
-// The side index of the grid a play before leaves has yet to bring up to
-// date, or -1: many of those nodes are settled by forced moves, the table
-// or their line facts without ranking a cell, so their plays leave the
-// grid work to the first look at it (catchUpGrid).
-int sPendingGrid = -1;
 
 // The key of `line` as the board holds it.
 uint64_t lineKey(int line)
@@ -67,7 +59,8 @@ uint64_t lineKey(int line)
 // The key of the line through c in direction d after c takes `side`.
 uint64_t keyAfter(int d, Coord c, int side)
 {
-    return keyWithStone(sLineKey[gLineOf[d][c.x][c.y]], gPosOf[d][c.x][c.y], side);
+    const int line = gLineOf[d][c.x][c.y];
+    return sLineKey[line] + stoneDigit(gLineGeometry[line].n, gPosOf[d][c.x][c.y], side);
 }
 
 void setBit(uint64_t (&bits)[kBitWords], int *count, int line, bool on)
@@ -105,8 +98,8 @@ void setFacts(int line, const LineFacts &f)
     if (sameBits)
         return;
     for (int s = 0; s < 2; s++) {
-        setBit(sFiveLines[s], &sFiveLineNum[s], line, f.five[s] >= 0);
-        setBit(sFourLines[s], &sFourLineNum[s], line, f.fourCode[s] != 0);
+        setBit(sFiveLines[s], &gFiveLineNum[s], line, f.five[s] >= 0);
+        setBit(sFourLines[s], &gFourLineNum[s], line, f.fourCode[s] != 0);
     }
 }
 
@@ -132,7 +125,7 @@ OSTREL_SCALAR_LOOPS void setWorths(int line, int from, int to, const LineResult 
     for (int s = 0; s < 2; s++) {
         if (!(Grids >> s & 1))
             continue;
-        int *__restrict grid = &sGrid[s][0][0] + first + from * step;
+        int *__restrict grid = &gPointGrid[s][0][0] + first + from * step;
         int32_t *__restrict worth = sWorth[line][s] + from;
         int32_t *__restrict savedWorth = undo.worth[s];
         int32_t *__restrict savedScore = undo.score[s];
@@ -159,7 +152,7 @@ OSTREL_SCALAR_LOOPS void copyBackWorths(int line, int from, int to, const LineUn
     for (int s = 0; s < 2; s++) {
         if (!(Grids >> s & 1))
             continue;
-        int *__restrict grid = &sGrid[s][0][0] + first + from * step;
+        int *__restrict grid = &gPointGrid[s][0][0] + first + from * step;
         int32_t *__restrict worth = sWorth[line][s] + from;
         for (int k = 0; k < num; k++) {
             grid[k * step] = undo.score[s][k];
@@ -215,7 +208,7 @@ void restoreLines(Coord c, int side, const MoveUndo &undo)
     for (int d = kDirections - 1; d >= 0; d--) {
         const int line = gLineOf[d][c.x][c.y], pos = gPosOf[d][c.x][c.y];
         const LineGeometry &g = gLineGeometry[line];
-        sLineKey[line] = keyWithoutStone(sLineKey[line], pos, side);
+        sLineKey[line] -= stoneDigit(g.n, pos, side);
         setFacts(line, undo.line[d].facts);
         if constexpr (Grids != 0) {
             if (g.n >= 5)
@@ -237,28 +230,15 @@ void catchUpLines(MoveUndo &undo)
     undo.grids = Grids;
 }
 
-// Brings the grid the last play left pending up to date.
-void catchUpGrid()
-{
-    if (sPendingGrid < 0)
-        return;
-    MoveUndo &undo = sUndo[sUndoNum - 1];
-    if (sPendingGrid == 0)
-        catchUpLines<1>(undo);
-    else
-        catchUpLines<2>(undo);
-    sPendingGrid = -1;
-}
-
 // Empties the kept state of every line before a set-up.
 void clearLines()
 {
     memset(sWorth, 0, sizeof sWorth);
-    memset(sGrid, 0, sizeof sGrid);
+    memset(gPointGrid, 0, sizeof gPointGrid);
     memset(sFiveLines, 0, sizeof sFiveLines);
     memset(sFourLines, 0, sizeof sFourLines);
     for (int s = 0; s < 2; s++)
-        sFiveLineNum[s] = sFourLineNum[s] = 0;
+        gFiveLineNum[s] = gFourLineNum[s] = 0;
     for (LineFacts &f : sFacts)
         f = LineFacts{{-1, -1}, {0, 0}, {{0, 0, 0}, {0, 0, 0}}, 0};
 }
@@ -277,11 +257,27 @@ void setUpLine(int line)
     for (int s = 0; s < 2; s++)
         for (int j = 0; j < g.n; j++) {
             sWorth[line][s][j] = gWorthValue[e.worth[s][j]];
-            (&sGrid[s][0][0])[first + j * step] += sWorth[line][s][j];
+            (&gPointGrid[s][0][0])[first + j * step] += sWorth[line][s][j];
         }
 }
 
 }  // namespace
+
+alignas(kGridAlign) PointGrid gPointGrid[2];
+static_assert(sizeof(PointGrid) % kGridAlign == 0, "both grids aligned");
+int gFiveLineNum[2], gFourLineNum[2];
+int gStaleGrid = -1;
+int gPendingGrid = -1;
+
+void catchUpPendingGrid()
+{
+    MoveUndo &undo = sUndo[sUndoNum - 1];
+    if (gPendingGrid == 0)
+        catchUpLines<1>(undo);
+    else
+        catchUpLines<2>(undo);
+    gPendingGrid = -1;
+}
 
 void setUpPosition(const Board &board)
 {
@@ -294,8 +290,8 @@ void setUpPosition(const Board &board)
     p.hash = boardHash(p.board);
     p.eval = 0;
     sUndoNum = 0;
-    sStaleGrid = -1;
-    sPendingGrid = -1;
+    gStaleGrid = -1;
+    gPendingGrid = -1;
     clearLines();
     for (int line = 0; line < kLineSlots; line++)
         if (gLineGeometry[line].n > 0)
@@ -311,7 +307,7 @@ void playMove(Coord c, int side, GridUpdate grids)
 {
     SearchPosition &p = gSearchPosition;
     assert(inBoard(c.x, c.y) && p.board[c.x][c.y] == 0 && (side == 1 || side == -1));
-    assert(sUndoNum < kMaxCells && sStaleGrid < 0);
+    assert(sUndoNum < kMaxCells && gStaleGrid < 0);
     p.board[c.x][c.y] = side;
     p.stones++;
     p.hash ^= stoneKey(c, side);
@@ -320,8 +316,8 @@ void playMove(Coord c, int side, GridUpdate grids)
     const bool both = grids == kBothGrids;
     undo.grids = both ? kBothGridBits : 0;
     if (!both) {
-        sStaleGrid = sideIndex(side);
-        sPendingGrid = sideIndex(-side);
+        gStaleGrid = sideIndex(side);
+        gPendingGrid = sideIndex(-side);
     }
     for (int d = 0; d < kDirections; d++)
         prefetchLine(keyAfter(d, c, side));
@@ -347,8 +343,8 @@ void takeBackMove(Coord c, int side)
         restoreLines<2>(c, side, undo);
     else
         restoreLines<0>(c, side, undo);
-    sStaleGrid = -1;
-    sPendingGrid = -1;
+    gStaleGrid = -1;
+    gPendingGrid = -1;
 }
 
 bool fivePoint(int side, Coord *cell)
@@ -377,37 +373,28 @@ int fourPoint(int side, Coord cells[3])
 bool forcedValue(int side, int *value)
 {
     const int s = sideIndex(side);
-    if (sFiveLineNum[s] > 0) {
+    if (gFiveLineNum[s] > 0) {
         *value = side * kWinScore;  // the side to move completes five
         return true;
     }
-    if (sFiveLineNum[1 - s] > 0) {
+    if (gFiveLineNum[1 - s] > 0) {
         *value = -side * kWinScore;  // the other side's five cannot be stopped in time
         return true;
     }
-    if (sFourLineNum[s] > 0) {
+    if (gFourLineNum[s] > 0) {
         *value = side * kWinScore;  // an open three becomes an open four
         return true;
     }
     return false;
 }
 
-int forcedMoves(Coord cand[3])
+int forcedMovesOnLines(Coord cand[3])
 {
-    if (sFiveLineNum[0] + sFiveLineNum[1] + sFourLineNum[0] + sFourLineNum[1] == 0)
-        return 0;  // the usual case, without a look at the line bits
     if (fivePoint(1, cand) || fivePoint(-1, cand))
         return 1;
     if (fourPoint(1, cand))
         return 1;
     return fourPoint(-1, cand);
-}
-
-const PointGrid &pointScores(int side)
-{
-    assert(sideIndex(side) != sStaleGrid);
-    catchUpGrid();
-    return sGrid[sideIndex(side)];
 }
 
 void prefetchMove(Coord move, int side)
@@ -420,8 +407,8 @@ int leafValue(Coord move, int side)
 {
     // The four lines through the move are the only ones that change; the
     // rest keep their facts, counted here as the totals less these four.
-    int fiveElsewhere[2] = {sFiveLineNum[0], sFiveLineNum[1]};
-    int fourElsewhere[2] = {sFourLineNum[0], sFourLineNum[1]};
+    int fiveElsewhere[2] = {gFiveLineNum[0], gFiveLineNum[1]};
+    int fourElsewhere[2] = {gFourLineNum[0], gFourLineNum[1]};
     bool newFive[2] = {false, false}, newFour[2] = {false, false};
     int eval = gSearchPosition.eval;
     uint64_t key[kDirections];
@@ -431,7 +418,7 @@ int leafValue(Coord move, int side)
     }
     // Copies: two of the keys may share a cache slot.
     LineFacts afterLine[kDirections];
-    bool quiet = sFiveLineNum[0] + sFiveLineNum[1] + sFourLineNum[0] + sFourLineNum[1] == 0;
+    bool quiet = gFiveLineNum[0] + gFiveLineNum[1] + gFourLineNum[0] + gFourLineNum[1] == 0;
     for (int d = 0; d < kDirections; d++) {
         afterLine[d] = lineFacts(key[d]);
         eval += afterLine[d].eval - sFacts[gLineOf[d][move.x][move.y]].eval;
@@ -477,8 +464,8 @@ int auditKeptLines()
             fives += __builtin_popcountll(sFiveLines[s][w]);
             fours += __builtin_popcountll(sFourLines[s][w]);
         }
-        differences += fives != sFiveLineNum[s];
-        differences += fours != sFourLineNum[s];
+        differences += fives != gFiveLineNum[s];
+        differences += fours != gFourLineNum[s];
     }
     return differences;
 }

@@ -7,6 +7,7 @@
 // through its cell; a take-back copies back what the play replaced.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "common.h"
@@ -33,15 +34,17 @@ void setUpPosition(const Board &board);
 // The position's hash after `side` plays the empty cell c.
 uint64_t hashAfter(Coord c, int side);
 
-// Which point grids a play brings up to date. kNextGridOnDemand suits a
-// play before the leaves: its position is asked nothing of the grid of the
-// side that played and plays no further move before its take-back, so
-// that grid is left behind, and the grid of the side to move next is
-// brought up to date only when it is first read (pointScores).
-enum GridUpdate { kBothGrids, kNextGridOnDemand };
+// Which point grids a play brings up to date.
+enum GridUpdate {
+    kBothGrids,         // both, at once
+    kNextGridOnDemand,  // only that of the side to move next, when pointScores first reads it
+};
 
 // Plays `side` (1 or -1) on the empty in-play cell c, and takes it back.
-// Take-backs must mirror plays, last first.
+// Take-backs must mirror plays, last first. kNextGridOnDemand is for a
+// play whose position is asked nothing of side's own grid and plays no
+// further move before its take-back, as one ply above the leaves, where
+// many positions are settled without a look at a grid.
 void playMove(Coord c, int side, GridUpdate grids = kBothGrids);
 void takeBackMove(Coord c, int side);
 
@@ -59,13 +62,14 @@ int fourPoint(int side, Coord cells[3]);
 bool forcedValue(int side, int *value);
 
 // pickPoint's forced moves on the position: their count (1 to 3), or 0 when
-// nothing is forced.
-int forcedMoves(Coord cand[3]);
+// nothing is forced. Inline below.
+inline int forcedMoves(Coord cand[3]);
 
 // The point scores of every cell for `side` to move (scorePoints of the
 // board seen from `side`). Brings a grid a play left pending up to date
-// first; `side` must not be the side whose grid was left behind.
-const PointGrid &pointScores(int side);
+// first; `side` must not be the side whose grid was left behind. Inline
+// below.
+inline const PointGrid &pointScores(int side);
 
 // Starts loading what leafValue or playMove of `side` on `move` will read,
 // so that a later call waits less for memory.
@@ -86,3 +90,37 @@ int auditKeptPosition();
 // its cached result against a fresh one (auditLineResult), and the counts
 // of lines holding a five point or an open three against their bits.
 int auditKeptLines();
+
+// ---------------------------------------------------------------------------
+// The inline parts of the queries a search asks at every node, and the kept
+// state they read, which only the functions above change.
+
+constexpr int kGridAlign = 64;  // bytes: the kept grids start on a cache line
+extern PointGrid gPointGrid[2];             // [side index]: point scores for that side to move
+extern int gFiveLineNum[2], gFourLineNum[2];  // [side index]: lines holding a five point, an open three
+extern int gStaleGrid;  // the side index of a grid the last play left behind, or -1
+// The side index of the grid a kNextGridOnDemand play has yet to bring up to
+// date, or -1: many of those positions are settled by forced moves, the
+// table or their line facts without ranking a cell, so their plays leave
+// the grid work to the first look at it.
+extern int gPendingGrid;
+
+// The out-of-line parts: forcedMoves when some line holds a five point or
+// an open three, and the bringing up to date of the pending grid.
+int forcedMovesOnLines(Coord cand[3]);
+void catchUpPendingGrid();
+
+inline int forcedMoves(Coord cand[3])
+{
+    if (gFiveLineNum[0] + gFiveLineNum[1] + gFourLineNum[0] + gFourLineNum[1] == 0)
+        return 0;  // the usual case, without a look at the line bits
+    return forcedMovesOnLines(cand);
+}
+
+inline const PointGrid &pointScores(int side)
+{
+    assert(sideIndex(side) != gStaleGrid);
+    if (gPendingGrid >= 0)
+        catchUpPendingGrid();
+    return gPointGrid[sideIndex(side)];
+}

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -79,8 +80,8 @@ void positiveCells(const int (&score)[kMaxSide][kMaxSide], GridCells &c)
 
 void cellsAtLeast(const int (&score)[kMaxSide][kMaxSide], int bound, GridCells &c)
 {
-    assert(bound > 0);
-    const int *flat = &score[0][0];
+    assert(bound > 0 && reinterpret_cast<uintptr_t>(&score) % 16 == 0);
+    const int *flat = static_cast<const int *>(__builtin_assume_aligned(&score[0][0], 16));
     c.num = 0;
     // Eight cells at a time, compared as two vectors of four, with a branch
     // only on the few groups that hold such a cell.

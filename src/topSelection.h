@@ -33,7 +33,10 @@ inline int gridEnd()
 void positiveCells(const int (&score)[kMaxSide][kMaxSide], GridCells &c);
 
 // Lists the cells of `score` scoring at least `bound` (above 0) in c, in
-// cell order. Cells outside the in-play area must hold 0.
+// cell order. Cells outside the in-play area must hold 0. `score` must
+// start on a 16-byte boundary, as every array of its size does that is a
+// variable of its own (the x86-64 ABI's rule), so that the scan compares
+// straight from memory.
 void cellsAtLeast(const int (&score)[kMaxSide][kMaxSide], int bound, GridCells &c);
 
 // The rank-th largest of c's scores in *atRank and the (rank + 1)-th in
