@@ -37,7 +37,7 @@ constexpr Pow3Table makePow3Table()
         t.value[i] = t.value[i - 1] * 3;
     return t;
 }
-constexpr Pow3Table kPow3 = makePow3Table();
+inline constexpr Pow3Table kPow3 = makePow3Table();
 static_assert(kPow3.value[kMaxSide - 1] * 3 <= kKeyDigitsMask, "a line's digits stay below its length");
 
 // The number of cells of the line whose key is `key`.

@@ -95,10 +95,10 @@ int auditKeptLines();
 // The inline parts of the queries a search asks at every node, and the kept
 // state they read, which only the functions above change.
 
-constexpr int kGridAlign = 64;  // bytes: the kept grids start on a cache line
-extern PointGrid gPointGrid[2];             // [side index]: point scores for that side to move
+constexpr int kGridAlign = 64;                // bytes: the kept grids start on a cache line
+extern PointGrid gPointGrid[2];               // [side index]: point scores for that side to move
 extern int gFiveLineNum[2], gFourLineNum[2];  // [side index]: lines holding a five point, an open three
-extern int gStaleGrid;  // the side index of a grid the last play left behind, or -1
+extern int gStaleGrid;                        // the side index of a grid the last play left behind, or -1
 // The side index of the grid a kNextGridOnDemand play has yet to bring up to
 // date, or -1: many of those positions are settled by forced moves, the
 // table or their line facts without ranking a cell, so their plays leave
