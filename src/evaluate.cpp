@@ -35,18 +35,6 @@ int getScore(const PatternCount &pattern1, const PatternCount &pattern2, int bot
     return 0;
 }
 
-int evaluateLine(const int cells[], int n)
-{
-    HeldScore held{0, 0, 0};
-    if (n >= 5)
-        walkLineWindows(
-            n, [&](int j) { return cells[j]; },
-            [&](int, const PatternCount &pattern1, const PatternCount &pattern2, int bothEmpty) {
-                heldScoreWindow(held, getScore(pattern1, pattern2, bothEmpty));
-            });
-    return held.rowScore + held.lastScore;
-}
-
 int evaluate(const Board &board)
 {
     int score = 0;

@@ -12,10 +12,6 @@ int getScore(const PatternCount &pattern1, const PatternCount &pattern2, int bot
 // within kEvalBound, and within kLeafEvalBound at the search's leaves.
 int evaluate(const Board &board);
 
-// The part of evaluate that one line of n cells gives (cells[j] is cell j):
-// evaluate is the sum of this over every line.
-int evaluateLine(const int cells[], int n);
-
 // Along one line, holds the strongest window score of a run and settles it
 // three windows after it was last taken. Shared by every user of the line
 // evaluation so that they cannot drift apart.

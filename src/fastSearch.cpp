@@ -1,5 +1,5 @@
 // The move commands' search: alpha-beta with a transposition table over the
-// position kept move by move in lineState. The bounds and the table skip
+// kept position (position.h) and its node candidates. The bounds and the table skip
 // only subtrees that cannot change the root's result, so the move and the
 // score are minMaxSearch's; the move ordering here decides how much is
 // skipped, never what is found.
@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lineState.h"
+#include "nodeCandidates.h"
 #include "pickPoint.h"
+#include "position.h"
 #include "search.h"
 
 namespace {
@@ -50,8 +51,7 @@ uint32_t sGeneration;
 uint64_t sGenerationKey;  // mixed into every key of this search
 long long sNodes;
 int sWidth;
-constexpr int kKillers = 1;
-Coord sKiller[kMaxDepth][kKillers];  // [depth]: the last moves that closed a node's window there, latest first
+Coord sKiller[kMaxDepth];  // [depth]: the last move that closed a node's window there, or {-1, -1}
 // [side index][x][y]: how much closing windows each move has done in this
 // search, depth squared per node it closed, counted from two plies above
 // the leaves (below that a cut says little about the move).
@@ -168,10 +168,10 @@ bool searchChild(NodeSearch &n, Coord move)
     } else {
         // The child's table entry loads while the move's lines are brought
         // up to date.
+        __builtin_prefetch(&tableSlot(hashAfter(move, n.side)));
         // A child one ply above the leaves selects only its own side's
         // candidates and plays nothing.
-        __builtin_prefetch(&tableSlot(hashAfter(move, n.side)));
-        playMove(move, n.side, n.depth > 2);
+        playMove(move, n.side, n.depth > 2 ? kBothGrids : kNextGridOnDemand);
         v = childValue(n, n.depth - 1);
         takeBackMove(move, n.side);
     }
@@ -240,7 +240,7 @@ int alphaBeta(int depth, int alpha, int beta)
     // Step 3. The table's move for this very position, which came from its
     // candidates: when it cuts, the node is spared the selection.
     NodeSearch n{side, depth, alpha, beta, 0, 0, Coord{-1, -1}};
-    Coord tried[1 + kKillers];  // moves already searched
+    Coord tried[2];  // moves already searched: the table's and the killer
     int triedNum = 0;
     bool closed = false;
     if (e) {
@@ -250,14 +250,12 @@ int alphaBeta(int depth, int alpha, int beta)
         closed = searchChild(n, tried[0]);
     }
 
-    // Step 4. The moves that last cut at this depth, when a count shows
-    // they are candidates here: cheaper than ranking the cells.
-    for (int k = 0; k < kKillers && !closed; k++) {
-        const Coord killer = sKiller[depth][k];
-        if (killer.x >= 0 && !isTried(killer, tried, triedNum) && surelyCandidate(side, sWidth, killer)) {
-            tried[triedNum++] = killer;
-            closed = searchChild(n, killer);
-        }
+    // Step 4. The move that last cut at this depth, when a count shows it
+    // is a candidate here: cheaper than ranking the cells.
+    const Coord killer = sKiller[depth];
+    if (!closed && killer.x >= 0 && !isTried(killer, tried, triedNum) && surelyCandidate(side, sWidth, killer)) {
+        tried[triedNum++] = killer;
+        closed = searchChild(n, killer);
     }
 
     // Step 5. The candidates known without the selection's tie order, best
@@ -278,11 +276,8 @@ int alphaBeta(int depth, int alpha, int beta)
     // Step 6. Remember the result and the move that gave it.
     if (closed && depth >= kHistoryDepth)
         sHistory[sideIndex(side)][n.bestMove.x][n.bestMove.y] += depth * depth;
-    if (closed && (sKiller[depth][0].x != n.bestMove.x || sKiller[depth][0].y != n.bestMove.y)) {
-        for (int k = kKillers - 1; k > 0; k--)
-            sKiller[depth][k] = sKiller[depth][k - 1];
-        sKiller[depth][0] = n.bestMove;
-    }
+    if (closed)
+        sKiller[depth] = n.bestMove;
     const Bound bound = n.best <= alpha ? kUpper : n.best >= beta ? kLower : kExact;
     store(depth, n.best, bound, n.bestMove);
     return n.best;
@@ -336,12 +331,12 @@ void beginSearch(const Board &board, int width)
     z = (z ^ (z >> 32)) * 0xd6e8feb86659fd93ULL;
     sGenerationKey = z ^ (z >> 32);
     sWidth = width;
-    for (auto &killers : sKiller)
-        for (Coord &k : killers)
-            k = Coord{-1, -1};
+    for (Coord &killer : sKiller)
+        killer = Coord{-1, -1};
     memset(sHistory, 0, sizeof sHistory);
     sNodes = 1;
     setUpPosition(board);
+    resetCellPools();
 }
 
 }  // namespace
@@ -351,7 +346,7 @@ void warmUpSearch()
     // Zero is the empty state of the table; writing it faults its pages in
     // now rather than during the first search.
     memset(static_cast<void *>(sTable), 0, sizeof sTable);
-    warmUpLineCaches();
+    warmUpLineCache();
 }
 
 int fastSearch(const Board &board, int *x, int *y, int depth, int width, SearchStats *stats)
@@ -417,19 +412,27 @@ long long searchNodeCount()
     return sNodes;
 }
 
+// The audit of every part the session keeps: the kept position (with the
+// line cache's results for its lines) and the node candidates (with the
+// selection they rank by).
+static int auditSession(int width)
+{
+    return auditKeptPosition() + auditCandidates(width);
+}
+
 int auditIncrementalState(const Board &board, const Coord moves[], int moveNum, int width)
 {
     beginSearch(board, width);
-    int differences = auditPosition(width);
+    int differences = auditSession(width);
     int side = 1;
     for (int i = 0; i < moveNum; i++, side = -side) {
         playMove(moves[i], side);
-        differences += auditPosition(width);
+        differences += auditSession(width);
     }
     for (int i = moveNum - 1; i >= 0; i--) {
         side = -side;
         takeBackMove(moves[i], side);
-        differences += auditPosition(width);
+        differences += auditSession(width);
     }
     return differences;
 }

@@ -3,7 +3,6 @@
 #include "pickPoint.h"
 
 #include <cassert>
-#include <cstdint>
 #include <cstdio>
 
 // Fills a ring slot that has not seen a real cell yet: neither empty nor a
@@ -197,19 +196,6 @@ void setScore(int score[kMaxSide], int pos, const Coord fivePoint[5], const Boar
     setScoreCells(score, pos, values, pattern1, pattern2, bothEmpty);
 }
 
-void scoreLine(const int cells[], int n, int thisScore[kMaxSide])
-{
-    for (int j = 0; j < kMaxSide; j++)
-        thisScore[j] = 0;
-    if (n < 5)
-        return;
-    walkLineWindows(
-        n, [&](int j) { return cells[j]; },
-        [&](int j, const PatternCount &pattern1, const PatternCount &pattern2, int bothEmpty) {
-            setScoreCells(thisScore, j - 4, cells + j - 4, pattern1, pattern2, bothEmpty);
-        });
-}
-
 void scorePoints(const Board &board, int (&score)[kMaxSide][kMaxSide])
 {
     for (int x = 0; x < kMaxSide; x++)
@@ -251,35 +237,6 @@ int searchBestPoints(const Board &board, int side, Coord point[], int expectedNu
     return realNum;
 }
 
-// Sifts the item at p down a max-heap of length l (children 2p+1, 2p+2)
-// while a child is at least as large: a parent equal to its larger child
-// still swaps, and of two equal children the right one is taken. The order
-// of equal scores picks the engine's moves, so these ties are behaviour.
-// Each level's child moves up into the gap; the moving item is written once.
-template <typename Item, typename ValueOf>
-static inline void siftDown(Item heap[], int l, int p, ValueOf valueOf)
-{
-    const Item moving = heap[p];
-    const int movingValue = valueOf(moving);
-    const int half = l / 2;  // positions from here on have no child
-    while (p < half) {
-        int child = 2 * p + 1;
-        int childValue = valueOf(heap[child]);
-        if (child + 1 < l) {
-            const int rightValue = valueOf(heap[child + 1]);
-            if (!(childValue > rightValue)) {
-                child++;
-                childValue = rightValue;
-            }
-        }
-        if (movingValue > childValue)
-            break;
-        heap[p] = heap[child];
-        p = child;
-    }
-    heap[p] = moving;
-}
-
 void buildMaxHeap(Point heap[], int l, int p)
 {
     if (p > l) {
@@ -288,36 +245,41 @@ void buildMaxHeap(Point heap[], int l, int p)
     }
     // A position without children has nothing to sift; the sift-down would
     // still load and store heap[p], one past the heap when p equals l.
-    if (p >= l / 2)
+    const int half = l / 2;  // positions from here on have no child
+    if (p >= half)
         return;
-    siftDown(heap, l, p, [](const Point &q) { return q.value; });
+    // The order of equal scores picks the engine's moves, so the ties here
+    // are behaviour: a parent equal to its larger child still swaps, and of
+    // two equal children the right one is taken. Each level's child moves
+    // up into the gap; the moving item is written once.
+    const Point moving = heap[p];
+    while (p < half) {
+        int child = 2 * p + 1;
+        if (child + 1 < l && !(heap[child].value > heap[child + 1].value))
+            child++;
+        if (moving.value > heap[child].value)
+            break;
+        heap[p] = heap[child];
+        p = child;
+    }
+    heap[p] = moving;
 }
-
-// A heap item of getTopN: the score in the low half, the cell (x, y) above
-// it. Only the score is compared; packing just makes the moves cheaper.
-static uint64_t packItem(int value, int x, int y)
-{
-    return static_cast<uint64_t>(x << 8 | y) << 32 | static_cast<uint32_t>(value);
-}
-
-constexpr auto itemValue = [](uint64_t item) { return static_cast<int32_t>(static_cast<uint32_t>(item)); };
 
 int getTopN(const int (&score)[kMaxSide][kMaxSide], Point bestPoints[], int expectedN)
 {
-    uint64_t maxHeap[kMaxCells];
+    Point maxHeap[kMaxCells];
     int l = 0;
     for (int x = 0; x < size; x++)
         for (int y = 0; y < size; y++)
-            maxHeap[l++] = packItem(score[x][y], x, y);
+            maxHeap[l++] = Point{x, y, score[x][y]};
     for (int p = l / 2 - 1; p >= 0; p--)
-        siftDown(maxHeap, l, p, itemValue);
+        buildMaxHeap(maxHeap, l, p);
     const int n = min(expectedN, l);
     for (int k = 0; k < n; k++) {
-        const uint64_t top = maxHeap[0];
-        bestPoints[k] = Point{static_cast<int>(top >> 40 & 0xff), static_cast<int>(top >> 32 & 0xff), itemValue(top)};
+        bestPoints[k] = maxHeap[0];
         l--;
         maxHeap[0] = maxHeap[l];
-        siftDown(maxHeap, l, 0, itemValue);
+        buildMaxHeap(maxHeap, l, 0);
     }
     return n;
 }

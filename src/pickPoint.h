@@ -33,10 +33,6 @@ void setScoreCells(int score[], int pos, const int values[5], const PatternCount
 void setScore(int score[kMaxSide], int pos, const Coord fivePoint[5], const Board &board,
               const PatternCount &pattern1, const PatternCount &pattern2, int bothEmpty);
 
-// The per-position worths of one line of n cells: the largest worth any
-// window of the line gives each empty cell.
-void scoreLine(const int cells[], int n, int thisScore[kMaxSide]);
-
 // Fills score[x][y] with the point score of every cell: attack worth for the
 // stones valued 1 plus defence worth against those valued -1.
 void scorePoints(const Board &board, int (&score)[kMaxSide][kMaxSide]);
@@ -48,7 +44,8 @@ void scorePoints(const Board &board, int (&score)[kMaxSide][kMaxSide]);
 int searchBestPoints(const Board &board, int side, Coord point[], int expectedNum);
 
 // Sifts heap[p] down a max-heap of length l (children 2p+1, 2p+2), taking
-// the right child on a tie and swapping with a child that equals the parent.
+// the right child on a tie and swapping with a child that equals the parent:
+// getTopN's step, both to build its heap and after each extraction.
 void buildMaxHeap(Point heap[], int l, int p);
 
 // Writes the expectedN highest-scoring in-play cells to bestPoints[], best

@@ -23,6 +23,9 @@ enum ForcedReason {
 // search answers the same questions incrementally (forcedValue).
 ForcedReason decidingRule(const Board &board, int side, Coord *cell, int *value);
 
+// Nodes visited by minMaxSearch since the program started; for measuring.
+extern long long gMinMaxNodes;
+
 // Minimax to `depth` plies over the candidates of pickPoint, scored from
 // side 1 (the stones valued 1), which moves when depth is even. Returns the
 // position's value; the node whose depth equals maxDepth writes its chosen
@@ -30,8 +33,5 @@ ForcedReason decidingRule(const Board &board, int side, Coord *cell, int *value)
 // allowPruning set stops once its best so far can no longer beat
 // parentScore for its parent. `board` is never changed. A position with no
 // empty cell left is a draw, 0, and writes no move.
-// Nodes visited by minMaxSearch since the program started; for measuring.
-extern long long gMinMaxNodes;
-
 int minMaxSearch(const Board &board, int *x, int *y, int depth, int maxDepth, int width,
                  int parentScore, int allowPruning);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fastSearch.h"
-#include "lineState.h"
 #include "pickPoint.h"
 #include "search.h"
 #include "test_board.h"
@@ -252,63 +251,6 @@ TEST_F(FastSearchTest, NodeCountsIgnoreSearchesLongAgo)
     };
     EXPECT_EQ(nodesAfter(64), nodesAfter(32));
     EXPECT_EQ(nodesAfter(128), nodesAfter(32));
-}
-
-// The selection without the whole heap must give getTopN's order exactly,
-// ties included, for grids that tie everywhere, at the last place, nowhere,
-// or only at 0 (where it must fall back to the heap).
-TEST_F(FastSearchTest, TopCellSelectionKeepsTheHeapsTieOrder)
-{
-    struct Case {
-        const char *what;
-        int side;
-        int levels;       // distinct scores drawn from, 1..levels times `step`
-        int step;
-        int zeroPercent;  // cells scoring 0
-        int stonePercent; // occupied cells (scoring 0)
-    };
-    const Case cases[] = {
-        {"one score everywhere", 20, 1, 10000, 0, 0},
-        {"a few scores, many ties", 20, 3, 10000, 10, 5},
-        {"ties near the top", 15, 6, 9999, 30, 10},
-        {"mostly distinct", 20, 100000, 1, 0, 10},
-        {"mostly zero", 20, 4, 10000, 95, 20},
-        {"small board", 7, 2, 10000, 20, 30},
-        {"few positive cells", 9, 3, 100, 90, 60},
-    };
-    for (const Case &c : cases) {
-        useSize(c.side);
-        for (unsigned seed = 1; seed <= 25; seed++) {
-            Board board = {};
-            int score[kMaxSide][kMaxSide] = {};
-            unsigned r = seed * 2654435761u + c.side;
-            int stones = 0;
-            for (int x = 0; x < size; x++)
-                for (int y = 0; y < size; y++) {
-                    r = r * 1103515245u + 12345u;
-                    if (static_cast<int>((r >> 8) % 100) < c.stonePercent) {
-                        board[x][y] = (r >> 4) & 1 ? 1 : -1;
-                        stones++;
-                        continue;  // occupied cells score 0
-                    }
-                    r = r * 1103515245u + 12345u;
-                    if (static_cast<int>((r >> 8) % 100) < c.zeroPercent)
-                        continue;
-                    r = r * 1103515245u + 12345u;
-                    score[x][y] = (1 + static_cast<int>((r >> 8) % c.levels)) * c.step;
-                }
-            for (int wanted : {1, 2, 8, 10, 20}) {
-                Coord fast[kMaxPickCells], literal[kMaxPickCells];
-                const int nf = selectTopEmptyCells(score, board, stones, wanted, fast);
-                const int nl = selectEmptyCells(score, board, stones, wanted, literal);
-                ASSERT_EQ(nf, nl) << c.what << " seed " << seed << " wanted " << wanted;
-                for (int i = 0; i < nl; i++) {
-                    EXPECT_EQ(fast[i].x, literal[i].x) << c.what << " seed " << seed << " wanted " << wanted << " place " << i;
-                    EXPECT_EQ(fast[i].y, literal[i].y) << c.what << " seed " << seed << " wanted " << wanted << " place " << i;
-                }
-            }
-        }
-    }
 }
 
 // A node whose every move loses still names a best move in the table, and
