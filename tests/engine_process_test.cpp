@@ -110,7 +110,9 @@ TEST(EngineProcess, EveryEndOfAReadIsToldApart)
     EXPECT_EQ(readEngineLine(e, line, soon(), 4096), kReadTooLong);
     reapEngine(e, 0);
 
-    e = spawned("exit 3");
+    // Its input closed before its output, so once the output has ended the
+    // write must find no reader.
+    e = spawned("exec <&-; exit 3");
     EXPECT_EQ(readEngineLine(e, line, soon()), kReadEnded);
     EXPECT_EQ(writeToEngine(e, "START 15\n", soon()), kWriteClosed);
     const EngineExit exit = reapEngine(e, kWaitMs);

@@ -123,12 +123,17 @@ bool readAvailable(EngineProcess &e)
     return true;
 }
 
-// Takes the first `end` bytes of e.pending as a line, with the "\n" after
-// them if any, dropping a "\r" before it.
+// Takes the pending bytes up to `end` as a line, with the "\n" after them
+// if any, dropping a "\r" before it. The buffer is compacted only once
+// half of it is taken, so a long run of lines costs linear time.
 void takeLine(EngineProcess &e, std::string &line, size_t end)
 {
-    line.assign(e.pending, 0, end);
-    e.pending.erase(0, end < e.pending.size() ? end + 1 : end);
+    line.assign(e.pending, e.taken, end - e.taken);
+    e.taken = end < e.pending.size() ? end + 1 : end;
+    if (e.taken * 2 >= e.pending.size()) {
+        e.pending.erase(0, e.taken);
+        e.taken = 0;
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
 }
@@ -215,7 +220,7 @@ WriteResult writeToEngine(EngineProcess &e, const std::string &text, EngineClock
     size_t done = 0;
     while (done < text.size()) {
         pollfd p[2] = {{e.toEngine, POLLOUT, 0}, {e.fromEngine, POLLIN, 0}};
-        const bool drain = e.fromEngine >= 0 && e.pending.size() < kMaxPendingWhileWriting;
+        const bool drain = e.fromEngine >= 0 && e.pending.size() - e.taken < kMaxPendingWhileWriting;
         const int r = pollUntil(p, drain ? 2 : 1, deadline);
         if (r == 0)
             return kWriteTimedOut;
@@ -247,15 +252,15 @@ WriteResult writeToEngine(EngineProcess &e, const std::string &text, EngineClock
 ReadResult readEngineLine(EngineProcess &e, std::string &line, EngineClock::time_point deadline, size_t maxLine)
 {
     for (;;) {
-        const size_t nl = e.pending.find('\n');
-        if (nl != std::string::npos && nl <= maxLine) {
+        const size_t nl = e.pending.find('\n', e.taken);
+        if (nl != std::string::npos && nl - e.taken <= maxLine) {
             takeLine(e, line, nl);
             return kReadLine;
         }
-        if (e.pending.size() > maxLine)
+        if (e.pending.size() - e.taken > maxLine)
             return kReadTooLong;
         if (e.fromEngine < 0) {
-            if (e.pending.empty())
+            if (e.pending.size() == e.taken)
                 return kReadEnded;
             takeLine(e, line, e.pending.size());
             return kReadLine;
@@ -298,6 +303,7 @@ EngineExit reapEngine(EngineProcess &e, int graceMs)
     }
     closeFd(e.fromEngine);
     e.pending.clear();
+    e.taken = 0;
     e.pid = -1;
     return result;
 }

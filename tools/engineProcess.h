@@ -19,7 +19,8 @@ struct EngineProcess {
     pid_t pid = -1;        // also the id of its process group
     int toEngine = -1;     // our end of its standard input
     int fromEngine = -1;   // our end of its standard output; -1 once it ended
-    std::string pending;   // bytes read but not yet returned as lines
+    std::string pending;   // bytes read; those from `taken` on not yet
+    size_t taken = 0;      // returned as lines
     int error = 0;         // errno of the last failure reported, 0 for none
 };
 
