@@ -1,20 +1,17 @@
 // Starts the real engine as a child process and talks to it over pipes, as
-// a manager does.
+// a manager does: the tests' conveniences over the tools' engine processes.
 #pragma once
 
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
-struct EngineProcess {
-    pid_t pid = -1;
-    int toEngine = -1;    // the engine's standard input
-    int fromEngine = -1;  // the engine's standard output
-    std::string pending;  // bytes read but not yet returned as a line
-};
+#include "engineProcess.h"
 
-// The engine command: OSTREL_ENGINE from the environment (split on spaces,
-// e.g. "wine /path/pbrain-ostrel.exe") or the binary built with the tests.
+// The engine command: OSTREL_ENGINE from the environment, a shell command
+// (e.g. "wine /path/pbrain-ostrel.exe"), or the binary built with the tests.
+std::string engineShellCommand();
+
+// The same command split on spaces, for tests that hand it on to a tool.
 std::vector<std::string> engineCommand();
 
 // Starts the engine; false when it could not be started.

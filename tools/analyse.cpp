@@ -2,9 +2,10 @@
 // position: the point-score grid, the forced rule if any, every root
 // candidate with its exact value, the line it expects, the move and score.
 //
-// The whole input is read and checked before anything is printed, and the
-// whole report is built before it is written, so bad input leaves stdout
-// empty: one line on stderr and exit status 2.
+// The input is read line by line and checked as it comes; the first bad
+// line (or a line or an input longer than any position's) ends the run
+// before more is read. The whole report is built before it is written, so
+// bad input leaves stdout empty: one line on stderr and exit status 2.
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -17,11 +18,21 @@
 #include "analysis.h"
 #include "common.h"
 #include "fastSearch.h"
+#include "gameRules.h"
 #include "search.h"
 
 namespace {
 
 const char *const kProgram = "ostrel-analyse";
+
+// No real position needs more: a full 20 by 20 board's data lines and the
+// START, BOARD and DONE lines, each followed by a blank line. Longer input
+// is refused as it arrives, before it costs time or memory.
+constexpr int kHeaderLines = 3;
+constexpr int kMaxInputLines = 2 * (kMaxSide * kMaxSide + kHeaderLines);
+// The longest real line, "START 20" or "x,y,f", is far shorter, even with
+// blanks around every number.
+constexpr size_t kMaxLineLength = 256;
 
 void usage(FILE *out)
 {
@@ -52,10 +63,15 @@ void usage(FILE *out)
             "other side's and * the move; the number under an empty cell is its point score.\n"
             "Cells are x,y with x the column (0 on the left) and y the row (0 at the bottom).\n"
             "\n"
+            "The input is read as it comes and reading stops at the first bad line. No position\n"
+            "needs more than %d lines or a line over %zu characters; longer input is refused.\n"
+            "\n"
             "exit status: 0 analysed; 2 bad option, unreadable file or bad position (malformed\n"
-            "line, cell off the board or given twice, full board, five already on the board),\n"
-            "reported in one line on standard error with nothing written to standard output.\n",
-            kTurnDepth, kTurnWidth, kBoardDepth, kBoardWidth, kWinScore, kWinScore);
+            "line, cell off the board or given twice, full board, five already on the board,\n"
+            "input too long), reported in one line on standard error naming the line, with\n"
+            "nothing written to standard output.\n",
+            kTurnDepth, kTurnWidth, kBoardDepth, kBoardWidth, kWinScore, kWinScore, kMaxInputLines,
+            kMaxLineLength);
 }
 
 // A fault in the input or the command line; the one line reported.
@@ -112,36 +128,52 @@ std::string quoted(const std::string &text)
     fail(format("line %d: %s: %s", line.number, message.c_str(), quoted(line.text).c_str()));
 }
 
-std::vector<InputLine> readLines(const std::string &path)
+// The input, read one line at a time.
+struct LineReader {
+    FILE *in;
+    std::string name;  // for read errors
+    int lines = 0;     // lines read so far
+};
+
+LineReader openInput(const std::string &path)
 {
     FILE *in = path == "-" ? stdin : fopen(path.c_str(), "rb");
     if (!in)
         fail(format("cannot read %s: %s", path.c_str(), strerror(errno)));
-    std::string all;
-    char buf[4096];
-    size_t got = 0;
-    while ((got = fread(buf, 1, sizeof buf, in)) > 0)
-        all.append(buf, got);
-    const bool bad = ferror(in);
-    const int err = errno;
-    if (in != stdin)
-        fclose(in);
-    if (bad)
-        fail(format("cannot read %s: %s", path == "-" ? "standard input" : path.c_str(), strerror(err)));
+    return LineReader{in, path == "-" ? "standard input" : path};
+}
 
-    std::vector<InputLine> lines;
-    size_t from = 0;
-    while (from < all.size()) {
-        size_t end = all.find('\n', from);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string text = all.substr(from, end - from);
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        lines.push_back(InputLine{static_cast<int>(lines.size()) + 1, text});
-        from = end + 1;
+void closeInput(LineReader &r)
+{
+    if (r.in != stdin)
+        fclose(r.in);
+    r.in = nullptr;
+}
+
+// The next line without its line end; false at the end of the input.
+bool nextLine(LineReader &r, InputLine &line)
+{
+    std::string text;
+    bool any = false;
+    for (int c; (c = getc(r.in)) != EOF;) {
+        any = true;
+        if (c == '\n')
+            break;
+        if (text.size() == kMaxLineLength)
+            failAt(InputLine{r.lines + 1, text},
+                   format("longer than %zu characters, more than any position's line", kMaxLineLength));
+        text += static_cast<char>(c);
     }
-    return lines;
+    if (ferror(r.in))
+        fail(format("cannot read %s: %s", r.name.c_str(), strerror(errno)));
+    if (!any)
+        return false;
+    if (++r.lines > kMaxInputLines)
+        fail(format("line %d: more lines than any position has (%d at most)", r.lines, kMaxInputLines));
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    line = InputLine{r.lines, text};
+    return true;
 }
 
 std::string trimmed(const std::string &s)
@@ -224,26 +256,33 @@ struct StoneRecord {
 };
 
 struct Position {
-    int size = kMaxSide;
+    ToolBoard board;          // 1 the side to move, -1 the other; while a move
+                              // list is read, 1 black and 2 white
     bool boardBlock = false;  // a BOARD block rather than a move list
-    int cells[kMaxSide][kMaxSide] = {};  // 1 side to move, -1 the other
-    std::vector<StoneRecord> stones;     // in input order
+    std::vector<StoneRecord> stones;  // in input order
     int depth = 0, width = 0;
-    bool blackToMove = true;             // move lists only
+    bool blackToMove = true;  // move lists only
 };
+static_assert(kToolMaxSide == kMaxSide, "the tools' board holds the engine's");
 
+// Places a stone, stopping at the first line that breaks a rule: a cell off
+// the board or given twice, or a five, after which no move is left to
+// explain.
 void placeStone(Position &p, const InputLine &line, int x, int y, int value)
 {
-    if (x < 0 || x >= p.size || y < 0 || y >= p.size) {
+    const int n = p.board.size;
+    if (x < 0 || x >= n || y < 0 || y >= n) {
         if (x <= -kHugeNumber || x >= kHugeNumber || y <= -kHugeNumber || y >= kHugeNumber)
-            failAt(line, format("the cell is off the %d by %d board", p.size, p.size));
-        failAt(line, format("cell %d,%d is off the %d by %d board", x, y, p.size, p.size));
+            failAt(line, format("the cell is off the %d by %d board", n, n));
+        failAt(line, format("cell %d,%d is off the %d by %d board", x, y, n, n));
     }
     for (const StoneRecord &s : p.stones)
         if (s.x == x && s.y == y)
             failAt(line, format("cell %d,%d was already given on line %d", x, y, s.line.number));
-    p.cells[x][y] = value;
+    p.board.cell[x][y] = value;
     p.stones.push_back(StoneRecord{x, y, line});
+    if (makesFive(p.board, x, y))
+        failAt(line, format("the game is over: five in a row through %d,%d", x, y));
 }
 
 // START N, accepted only as the first line that is not blank.
@@ -255,7 +294,7 @@ void readStart(Position &p, const Options &opt, const InputLine &line, const std
         failAt(line, format("START needs a board side from 1 to %d", kMaxSide));
     if (opt.size != 0 && opt.size != n)
         failAt(line, format("START %d disagrees with --size %d", n, opt.size));
-    p.size = n;
+    p.board.size = n;
 }
 
 bool isStartLine(const std::string &text)
@@ -264,108 +303,83 @@ bool isStartLine(const std::string &text)
            (text.size() == 5 || text[5] == ' ' || text[5] == '\t');
 }
 
-// The BOARD block from the line after BOARD on; returns the index after DONE.
-size_t readBoardBlock(Position &p, const std::vector<InputLine> &lines, size_t i)
+// The next line that is not blank, trimmed into `text`.
+bool nextContentLine(LineReader &in, InputLine &line, std::string &text)
 {
-    const InputLine &opening = lines[i - 1];
-    for (; i < lines.size(); i++) {
-        const std::string text = trimmed(lines[i].text);
-        if (text.empty())
-            continue;
-        if (sameWord(text, "DONE"))
-            return i + 1;
-        int v[3];
-        if (!parseNumbers(text, 3, v))
-            failAt(lines[i], "expected a data line x,y,f or DONE");
-        if (v[2] != 1 && v[2] != 2)
-            failAt(lines[i], format("field %d is neither 1 (side to move) nor 2 (other side)", v[2]));
-        placeStone(p, lines[i], v[0], v[1], v[2] == 1 ? 1 : -1);
-    }
-    failAt(opening, "the BOARD block has no DONE line");
-}
-
-void readMoveList(Position &p, const std::vector<InputLine> &lines, size_t i)
-{
-    for (; i < lines.size(); i++) {
-        const std::string text = trimmed(lines[i].text);
-        if (text.empty())
-            continue;
-        int v[2];
-        if (!parseNumbers(text, 2, v))
-            failAt(lines[i], isStartLine(text) ? "START must be the first line"
-                                               : "expected a move x,y");
-        placeStone(p, lines[i], v[0], v[1], 0);
-    }
-    // Stones are seen from the side to move: black's when the count is even.
-    p.blackToMove = p.stones.size() % 2 == 0;
-    for (size_t k = 0; k < p.stones.size(); k++) {
-        const bool black = k % 2 == 0;
-        p.cells[p.stones[k].x][p.stones[k].y] = black == p.blackToMove ? 1 : -1;
-    }
-}
-
-// Five or more stones of one colour in a row through (x, y).
-bool inFive(const Position &p, int x, int y)
-{
-    static const int dx[4] = {1, 0, 1, 1}, dy[4] = {0, 1, 1, -1};
-    const int v = p.cells[x][y];
-    auto same = [&](int cx, int cy) {
-        return cx >= 0 && cx < p.size && cy >= 0 && cy < p.size && p.cells[cx][cy] == v;
-    };
-    for (int d = 0; d < 4; d++) {
-        int run = 1;
-        for (int k = 1; same(x + k * dx[d], y + k * dy[d]); k++)
-            run++;
-        for (int k = 1; same(x - k * dx[d], y - k * dy[d]); k++)
-            run++;
-        if (run >= 5)
+    while (nextLine(in, line)) {
+        text = trimmed(line.text);
+        if (!text.empty())
             return true;
     }
     return false;
 }
 
-// A finished game or a full board has no move to explain; the line named
-// is the last stone that finished it.
-void checkPlayable(const Position &p)
+// The BOARD block from the line after `opening` (the BOARD line) to DONE.
+void readBoardBlock(Position &p, LineReader &in, const InputLine &opening)
 {
-    for (size_t k = p.stones.size(); k-- > 0;) {
-        const StoneRecord &s = p.stones[k];
-        if (inFive(p, s.x, s.y))
-            failAt(s.line, format("the game is over: five in a row through %d,%d", s.x, s.y));
+    InputLine line;
+    std::string text;
+    while (nextContentLine(in, line, text)) {
+        if (sameWord(text, "DONE"))
+            return;
+        int v[3];
+        if (!parseNumbers(text, 3, v))
+            failAt(line, "expected a data line x,y,f or DONE");
+        if (v[2] != 1 && v[2] != 2)
+            failAt(line, format("field %d is neither 1 (side to move) nor 2 (other side)", v[2]));
+        placeStone(p, line, v[0], v[1], v[2] == 1 ? 1 : -1);
     }
-    if (static_cast<int>(p.stones.size()) == p.size * p.size) {
+    failAt(opening, "the BOARD block has no DONE line");
+}
+
+// A move list whose first line, if any, is `line` (`have` false for none).
+void readMoveList(Position &p, LineReader &in, InputLine line, std::string text, bool have)
+{
+    for (; have; have = nextContentLine(in, line, text)) {
+        int v[2];
+        if (!parseNumbers(text, 2, v))
+            failAt(line, isStartLine(text) ? "START must be the first line" : "expected a move x,y");
+        placeStone(p, line, v[0], v[1], p.stones.size() % 2 == 0 ? 1 : 2);
+    }
+    // Stones are seen from the side to move: black's when the count is even.
+    p.blackToMove = p.stones.size() % 2 == 0;
+    const int black = p.blackToMove ? 1 : -1;
+    for (const StoneRecord &s : p.stones)
+        p.board.cell[s.x][s.y] = p.board.cell[s.x][s.y] == 1 ? black : -black;
+}
+
+// A full board has no move to explain; the line named is its last stone.
+void checkNotFull(const Position &p)
+{
+    if (static_cast<int>(p.stones.size()) == p.board.size * p.board.size) {
         if (p.stones.empty())
             fail("the board has no cell");  // unreachable: sides start at 1
         failAt(p.stones.back().line, "the board is full");
     }
 }
 
-Position readPosition(const std::vector<InputLine> &lines, const Options &opt)
+// Reads the position line by line and stops at the first bad line, so a
+// long input costs no more than its first fault.
+Position readPosition(LineReader &in, const Options &opt)
 {
     Position p;
-    if (opt.size != 0)
-        p.size = opt.size;
-    size_t i = 0;
-    auto skipBlank = [&]() {
-        while (i < lines.size() && trimmed(lines[i].text).empty())
-            i++;
-    };
-    skipBlank();
-    if (i < lines.size() && isStartLine(trimmed(lines[i].text))) {
-        readStart(p, opt, lines[i], trimmed(lines[i].text));
-        i++;
-        skipBlank();
+    p.board.size = opt.size != 0 ? opt.size : kMaxSide;
+    InputLine line;
+    std::string text;
+    bool have = nextContentLine(in, line, text);
+    if (have && isStartLine(text)) {
+        readStart(p, opt, line, text);
+        have = nextContentLine(in, line, text);
     }
-    if (i < lines.size() && sameWord(trimmed(lines[i].text), "BOARD")) {
+    if (have && sameWord(text, "BOARD")) {
         p.boardBlock = true;
-        i = readBoardBlock(p, lines, i + 1);
-        for (; i < lines.size(); i++)
-            if (!trimmed(lines[i].text).empty())
-                failAt(lines[i], "nothing may follow DONE");
+        readBoardBlock(p, in, line);
+        if (nextContentLine(in, line, text))
+            failAt(line, "nothing may follow DONE");
     } else {
-        readMoveList(p, lines, i);
+        readMoveList(p, in, line, text, have);
     }
-    checkPlayable(p);
+    checkNotFull(p);
     const bool board = opt.settings == -1 ? p.boardBlock : opt.settings == 1;
     p.depth = board ? kBoardDepth : kTurnDepth;
     p.width = board ? kBoardWidth : kTurnWidth;
@@ -434,16 +448,16 @@ std::string cellName(Coord c)
 // score, as the engine's scored board display shows them.
 void appendBoard(std::string &out, const Position &p, const AnalysisResult &r)
 {
-    for (int y = p.size - 1; y >= 0; y--) {
+    for (int y = p.board.size - 1; y >= 0; y--) {
         append(out, "%2d  ", y);
-        for (int x = 0; x < p.size; x++) {
+        for (int x = 0; x < p.board.size; x++) {
             const bool move = r.hasMove && r.move.x == x && r.move.y == y;
-            const int v = p.cells[x][y];
+            const int v = p.board.cell[x][y];
             append(out, "   %s   ", move ? "[*]" : v == 1 ? "[O]" : v == -1 ? "[X]" : "[.]");
         }
         append(out, "\n    ");
-        for (int x = 0; x < p.size; x++) {
-            if (p.cells[x][y] == 0)
+        for (int x = 0; x < p.board.size; x++) {
+            if (p.board.cell[x][y] == 0)
                 append(out, " %7d ", r.pointScore[x][y]);
             else
                 append(out, "         ");
@@ -451,7 +465,7 @@ void appendBoard(std::string &out, const Position &p, const AnalysisResult &r)
         append(out, "\n");
     }
     append(out, "    ");
-    for (int x = 0; x < p.size; x++)
+    for (int x = 0; x < p.board.size; x++)
         append(out, "   %2d    ", x);
     append(out, "\n\n");
 }
@@ -474,11 +488,12 @@ std::string reasonText(const AnalysisResult &r)
 std::string report(const Position &p, const AnalysisResult &r)
 {
     std::string out;
-    const int side = static_cast<int>(p.stones.size());
+    const int stoneCount = static_cast<int>(p.stones.size());
     if (p.boardBlock)
-        append(out, "Position: %d by %d board, BOARD block of %d stones.\n", p.size, p.size, side);
+        append(out, "Position: %d by %d board, BOARD block of %d stones.\n", p.board.size, p.board.size,
+               stoneCount);
     else
-        append(out, "Position: %d by %d board, %d moves, %s to move.\n", p.size, p.size, side,
+        append(out, "Position: %d by %d board, %d moves, %s to move.\n", p.board.size, p.board.size, stoneCount,
                p.blackToMove ? "black" : "white");
     append(out, "Settings: %s (depth %d, width %d). Scores are from the side to move's view.\n",
            p.depth == kBoardDepth && p.width == kBoardWidth ? "BOARD" : "TURN", p.depth, p.width);
@@ -511,13 +526,15 @@ int run(int argc, char **argv)
         usage(stdout);
         return 0;
     }
-    const Position p = readPosition(readLines(opt.path), opt);
+    LineReader in = openInput(opt.path);
+    const Position p = readPosition(in, opt);
+    closeInput(in);
 
     AnalysisPosition position;
-    position.size = p.size;
+    position.size = p.board.size;
     for (int x = 0; x < kMaxSide; x++)
         for (int y = 0; y < kMaxSide; y++)
-            position.board[x][y] = p.cells[x][y];
+            position.board[x][y] = p.board.cell[x][y];
     static AnalysisResult result;
     // As the engine does at start-up, so that the time shown is the
     // analysis's and not the first touch of the search's tables.

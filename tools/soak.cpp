@@ -16,23 +16,19 @@
 // requests (median, 99th percentile, maximum). Exit status 0 when every
 // fault count is 0, 1 otherwise, 2 for a usage error.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <random>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+#include "engineProcess.h"
+#include "gameRules.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = EngineClock;
 
 struct Options {
     int games = 100;
@@ -47,98 +43,26 @@ struct Options {
 // ---------------------------------------------------------------------------
 // Engine processes
 
-struct Engine {
-    pid_t pid = -1;
-    int in = -1;   // the engine's standard input
-    int out = -1;  // the engine's standard output
-    std::string pending;
-};
+using Engine = EngineProcess;
 
-bool startEngine(Engine &e, const std::string &cmd)
+bool sendText(Engine &e, const std::string &text, const Options &o)
 {
-    // Close-on-exec: the other engine's process must not hold this one's
-    // pipes open, or its end of input would never arrive.
-    int to[2], from[2];
-    if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0)
-        return false;
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        dup2(to[0], 0);
-        dup2(from[1], 1);
-        close(to[0]);
-        close(to[1]);
-        close(from[0]);
-        close(from[1]);
-        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(to[0]);
-    close(from[1]);
-    e.pid = pid;
-    e.in = to[1];
-    e.out = from[0];
-    e.pending.clear();
-    return true;
+    return writeToEngine(e, text, Clock::now() + std::chrono::milliseconds(o.timeoutMs)) == kWritten;
 }
 
-void stopEngine(Engine &e)
-{
-    if (e.pid < 0)
-        return;
-    if (e.in >= 0)
-        close(e.in);
-    if (e.out >= 0)
-        close(e.out);
-    kill(e.pid, SIGKILL);
-    waitpid(e.pid, nullptr, 0);
-    e = Engine{};
-}
+enum LineResult { kLine, kEnded, kTimedOut };
 
-bool sendText(Engine &e, const std::string &text)
+// A read error counts as the engine's end: either way it is gone.
+LineResult readLine(Engine &e, std::string &line, int timeoutMs)
 {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(e.in, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
+    switch (readEngineLine(e, line, Clock::now() + std::chrono::milliseconds(timeoutMs))) {
+    case kReadLine: return kLine;
+    case kReadTimedOut:
+    case kReadTooLong: return kTimedOut;
+    case kReadEnded:
+    case kReadFailed: break;
     }
-    return true;
-}
-
-enum ReadResult { kLine, kEnded, kTimedOut };
-
-ReadResult readLine(Engine &e, std::string &line, int timeoutMs)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const size_t nl = e.pending.find('\n');
-        if (nl != std::string::npos) {
-            line = e.pending.substr(0, nl);
-            e.pending.erase(0, nl + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            return kLine;
-        }
-        const long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return kTimedOut;
-        pollfd p{e.out, POLLIN, 0};
-        const int r = poll(&p, 1, static_cast<int>(left));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r == 0)
-            return kTimedOut;
-        char buf[4096];
-        const ssize_t n = read(e.out, buf, sizeof buf);
-        if (n <= 0)
-            return kEnded;
-        e.pending.append(buf, static_cast<size_t>(n));
-    }
+    return kEnded;
 }
 
 // ---------------------------------------------------------------------------
@@ -168,31 +92,11 @@ struct Player {
 };
 
 struct Game {
-    int size;
-    std::vector<int> cells;  // 0 empty, 1 black, 2 white; [x * size + y]
+    ToolBoard board;  // 0 empty, 1 black, 2 white
     std::vector<Move> history;
 
-    int &at(int x, int y) { return cells[x * size + y]; }
+    int &at(int x, int y) { return board.cell[x][y]; }
 };
-
-bool fiveAt(Game &g, int x, int y)
-{
-    const int c = g.at(x, y);
-    const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-    for (const auto &d : dirs) {
-        int run = 1;
-        for (int s = -1; s <= 1; s += 2)
-            for (int k = 1; k < 5; k++) {
-                const int cx = x + s * k * d[0], cy = y + s * k * d[1];
-                if (cx < 0 || cy < 0 || cx >= g.size || cy >= g.size || g.at(cx, cy) != c)
-                    break;
-                run++;
-            }
-        if (run >= 5)
-            return true;
-    }
-    return false;
-}
 
 enum Outcome { kGoOn, kFault };
 
@@ -200,13 +104,13 @@ enum Outcome { kGoOn, kFault };
 Outcome expectReply(Engine &e, const std::string &cmd, const std::string &want, const Options &o, Counts &c,
                     std::string &why)
 {
-    if (!sendText(e, cmd + "\n")) {
+    if (!sendText(e, cmd + "\n", o)) {
         c.crashes++;
         why = "engine gone before " + cmd;
         return kFault;
     }
     std::string line;
-    const ReadResult r = readLine(e, line, o.timeoutMs);
+    const LineResult r = readLine(e, line, o.timeoutMs);
     if (r == kEnded) {
         c.crashes++;
         why = "engine ended after " + cmd;
@@ -288,8 +192,7 @@ Outcome restartBoth(Player players[2], const Options &o, Counts &c, std::string 
 bool playGame(Engine engines[2], std::mt19937 &rng, const Options &o, Counts &c, std::string &why)
 {
     Game g;
-    g.size = o.sizeMin + static_cast<int>(rng() % (o.sizeMax - o.sizeMin + 1));
-    g.cells.assign(g.size * g.size, 0);
+    g.board.size = o.sizeMin + static_cast<int>(rng() % (o.sizeMax - o.sizeMin + 1));
     const bool boardShape = rng() % 2 == 1;
     (boardShape ? c.boardShape : c.turnShape)++;
 
@@ -299,8 +202,8 @@ bool playGame(Engine engines[2], std::mt19937 &rng, const Options &o, Counts &c,
         for (int k = 0; k < stones; k++) {
             int x, y;
             do {
-                x = static_cast<int>(rng() % g.size);
-                y = static_cast<int>(rng() % g.size);
+                x = static_cast<int>(rng() % g.board.size);
+                y = static_cast<int>(rng() % g.board.size);
             } while (g.at(x, y) != 0);
             const int colour = k % 2 == 0 ? 1 : 2;
             g.at(x, y) = colour;
@@ -312,7 +215,7 @@ bool playGame(Engine engines[2], std::mt19937 &rng, const Options &o, Counts &c,
     const int first = static_cast<int>(c.games % 2);
     Player players[2] = {{&engines[first], toMove}, {&engines[1 - first], 3 - toMove}};
     for (Player &p : players) {
-        if (expectReply(*p.engine, "START " + std::to_string(g.size), "OK", o, c, why) != kGoOn)
+        if (expectReply(*p.engine, "START " + std::to_string(g.board.size), "OK", o, c, why) != kGoOn)
             return false;
         // In the BOARD shape every engine's first request holds the opening.
         p.fresh = boardShape;
@@ -336,13 +239,13 @@ bool playGame(Engine engines[2], std::mt19937 &rng, const Options &o, Counts &c,
         Player &p = players[mover];
         const std::string req = moveRequest(p, g, boardShape);
         const auto t0 = Clock::now();
-        if (!sendText(*p.engine, req)) {
+        if (!sendText(*p.engine, req, o)) {
             c.crashes++;
             why = "engine gone before " + req;
             return false;
         }
         std::string line;
-        const ReadResult r = readLine(*p.engine, line, o.timeoutMs);
+        const LineResult r = readLine(*p.engine, line, o.timeoutMs);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         if (r == kEnded) {
             c.crashes++;
@@ -356,9 +259,7 @@ bool playGame(Engine engines[2], std::mt19937 &rng, const Options &o, Counts &c,
         }
         c.replyMs.push_back(ms);
         int x = -1, y = -1;
-        char tail = 0;
-        if (sscanf(line.c_str(), "%d,%d%c", &x, &y, &tail) != 2 || x < 0 || y < 0 || x >= g.size ||
-            y >= g.size || g.at(x, y) != 0 || line.find_first_not_of("0123456789,") != std::string::npos) {
+        if (!parseMoveText(line, x, y) || x >= g.board.size || y >= g.board.size || g.at(x, y) != 0) {
             c.illegal++;
             why = "illegal move " + line + " after " + req;
             return false;
@@ -369,11 +270,11 @@ bool playGame(Engine engines[2], std::mt19937 &rng, const Options &o, Counts &c,
         p.known = g.history.size();
         p.fresh = false;
         // The other engine learns of the move with its next request.
-        if (fiveAt(g, x, y)) {
+        if (makesFive(g.board, x, y)) {
             c.wins++;
             break;
         }
-        if (g.history.size() == static_cast<size_t>(g.size * g.size)) {
+        if (g.history.size() == static_cast<size_t>(g.board.size * g.board.size)) {
             c.draws++;
             break;
         }
@@ -381,7 +282,7 @@ bool playGame(Engine engines[2], std::mt19937 &rng, const Options &o, Counts &c,
     }
     c.games++;
     if (o.verbose)
-        fprintf(stderr, "game %ld: size %d, %s, %zu stones\n", c.games, g.size, boardShape ? "BOARD" : "BEGIN/TURN",
+        fprintf(stderr, "game %ld: size %d, %s, %zu stones\n", c.games, g.board.size, boardShape ? "BOARD" : "BEGIN/TURN",
                 g.history.size());
     return true;
 }
@@ -413,7 +314,6 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    signal(SIGPIPE, SIG_IGN);
     Options o;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
@@ -438,6 +338,7 @@ int main(int argc, char **argv)
         o.sizeMin > o.sizeMax)
         return usage();
 
+    prepareEngineHost();
     std::mt19937 rng(o.seed);
     Counts c;
     Engine engines[2];
@@ -448,7 +349,7 @@ int main(int argc, char **argv)
             if (e.pid >= 0)
                 continue;
             std::string line;
-            if (!startEngine(e, o.engine) || readLine(e, line, o.timeoutMs) != kLine ||
+            if (!spawnEngine(e, o.engine) || readLine(e, line, o.timeoutMs) != kLine ||
                 line.rfind("MESSAGE ", 0) != 0) {
                 fprintf(stderr, "ostrel-soak: the engine did not start: %s\n", o.engine.c_str());
                 return 1;
@@ -458,26 +359,25 @@ int main(int argc, char **argv)
         if (!playGame(engines, rng, o, c, why)) {
             faults++;
             fprintf(stderr, "game %ld: %s\n", c.games + faults, why.c_str());
-            stopEngine(engines[0]);
-            stopEngine(engines[1]);
+            reapEngine(engines[0], 0);
+            reapEngine(engines[1], 0);
         }
     }
     // Both engines must end cleanly at END.
     for (Engine &e : engines) {
         if (e.pid < 0)
             continue;
-        sendText(e, "END\n");
-        close(e.in);
-        e.in = -1;
+        sendText(e, "END\n", o);
+        closeEngineInput(e);
         std::string line;
-        while (readLine(e, line, o.timeoutMs) == kLine)
+        LineResult r;
+        while ((r = readLine(e, line, o.timeoutMs)) == kLine)
             c.wrongReplies++;
-        int status = 0;
-        waitpid(e.pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        const EngineExit exit = reapEngine(e, r == kEnded ? o.timeoutMs : 0);
+        if (!exit.exited)
+            c.hangs++;
+        else if (exit.status != 0)
             c.crashes++;
-        close(e.out);
-        e = Engine{};
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     printf("games %ld (BEGIN/TURN %ld, BOARD %ld; %ld won, %ld drawn, %ld stopped by a fault), moves %ld, "

@@ -1,0 +1,289 @@
+// Match mode: the openings file, the schedule, games on several threads,
+// progress, records and the summary.
+#include "match.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "matchStats.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The openings file
+
+std::string withoutComment(const std::string &line)
+{
+    std::string s = line.substr(0, line.find('#'));
+    if (!s.empty() && s.back() == '\r')
+        s.pop_back();
+    const size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// "size N" in any letter case; false when the line is something else.
+bool sizeHeader(const std::string &text, std::string &value)
+{
+    if (text.size() < 5 || (text[4] != ' ' && text[4] != '\t'))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != "size"[i])
+            return false;
+    value = withoutComment(text.substr(5));
+    return true;
+}
+
+bool parseSide(const std::string &text, int &side)
+{
+    char *end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < 5 || v > kToolMaxSide)
+        return false;
+    side = static_cast<int>(v);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Playing
+
+// Engine 1 plays black in even games and white in odd ones, so each
+// opening is played once from either side.
+int engine1Colour(int game)
+{
+    return game % 2 == 0 ? kBlack : kWhite;
+}
+
+const std::vector<Cell> &openingOf(const OpeningBook &book, int game)
+{
+    return book.openings[(game / 2) % book.openings.size()];
+}
+
+// Seat 0 moves first: the side to move after the opening.
+GameSpec gameSpec(const MatchOptions &o, const OpeningBook &book, int game)
+{
+    GameSpec spec = o.base;
+    spec.size = book.size;
+    spec.opening = openingOf(book, game);
+    spec.boardStart = true;
+    spec.chatter = false;
+    const bool engine1First = engine1Colour(game) == colourOfStone(static_cast<int>(spec.opening.size()));
+    for (int seat = 0; seat < 2; ++seat) {
+        const int engine = (seat == 0) == engine1First ? 0 : 1;
+        spec.command[seat] = o.base.command[engine];
+        spec.number[seat] = engine + 1;
+    }
+    return spec;
+}
+
+struct Tally {
+    MatchScore score;                   // engine 1's
+    int faults[2][kFaultKinds] = {};    // [engine - 1][kind]
+    int played = 0;
+    int totalFaults = 0;
+};
+
+// +1 engine 1 won, 0 a draw, -1 engine 1 lost.
+int outcomeForEngine1(const GameSpec &spec, const GameRecord &g)
+{
+    if (g.winnerSeat < 0)
+        return 0;
+    return spec.number[g.winnerSeat] == 1 ? 1 : -1;
+}
+
+void count(Tally &t, const GameSpec &spec, const GameRecord &g)
+{
+    const int outcome = outcomeForEngine1(spec, g);
+    (outcome > 0 ? t.score.wins : outcome < 0 ? t.score.losses : t.score.draws)++;
+    if (g.end == kEndFault) {
+        t.faults[spec.number[1 - g.winnerSeat] - 1][g.fault]++;
+        t.totalFaults++;
+    }
+    t.played++;
+}
+
+std::string scoreText(const MatchScore &m)
+{
+    char buf[96];
+    const int n = m.wins + m.draws + m.losses;
+    std::snprintf(buf, sizeof buf, "%.1f of %d (%.1f%%)", m.wins + 0.5 * m.draws, n,
+                  n ? 100.0 * (m.wins + 0.5 * m.draws) / n : 0.0);
+    return buf;
+}
+
+// One piskvork record: the header, then "x,y,ms" per stone with x and y
+// counted from 1 (the opening's stones at 0 ms), then the commands of
+// black's and white's engines and the result. CR LF lines, as piskvork
+// writes them.
+bool writeRecord(const std::string &path, const GameSpec &spec, const GameRecord &g)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "Piskvorky " << spec.size << "x" << spec.size << ", 11:11, 0\r\n";
+    for (const PlayedMove &m : g.moves)
+        out << m.cell.x + 1 << "," << m.cell.y + 1 << "," << m.ms << "\r\n";
+    const int blackSeat = colourOfStone(g.openingStones) == kBlack ? 0 : 1;
+    out << spec.command[blackSeat] << "\r\n" << spec.command[1 - blackSeat] << "\r\n";
+    out << "result: " << resultText(spec, g) << "\r\n";
+    return static_cast<bool>(out);
+}
+
+struct Shared {
+    const MatchOptions *options = nullptr;
+    const OpeningBook *book = nullptr;
+    std::atomic<int> next{0};
+    std::mutex lock;  // guards everything below and the output
+    Tally tally;
+    bool progressOnTerminal = false;
+    bool recordFailed = false;
+};
+
+void showProgress(Shared &s)
+{
+    const Tally &t = s.tally;
+    std::fprintf(stderr, "%sgames %d/%d: engine 1 +%d =%d -%d, score %s, faults %d%s", s.progressOnTerminal ? "\r" : "",
+                 t.played, s.options->games, t.score.wins, t.score.draws, t.score.losses, scoreText(t.score).c_str(),
+                 t.totalFaults, s.progressOnTerminal ? "   " : "\n");
+    std::fflush(stderr);
+}
+
+void finishGame(Shared &s, int game, const GameSpec &spec, const GameRecord &g)
+{
+    bool recorded = true;
+    if (!s.options->recordsDir.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/game-%04d.psq", game + 1);
+        recorded = writeRecord(s.options->recordsDir + name, spec, g);
+    }
+    std::lock_guard<std::mutex> guard(s.lock);
+    count(s.tally, spec, g);
+    if (!recorded && !s.recordFailed) {
+        s.recordFailed = true;
+        std::fprintf(stderr, "%sostrel-referee: cannot write records in %s\n", s.progressOnTerminal ? "\n" : "",
+                     s.options->recordsDir.c_str());
+    }
+    if (!s.options->quiet) {
+        if (s.progressOnTerminal)
+            std::fprintf(stderr, "\r\033[K");
+        std::printf("game %d: opening %d, engine 1 %s: %s, %zu moves\n", game + 1,
+                    static_cast<int>((game / 2) % s.book->openings.size()) + 1,
+                    engine1Colour(game) == kBlack ? "black" : "white", resultText(spec, g).c_str(),
+                    g.moves.size() - static_cast<size_t>(g.openingStones));
+        std::fflush(stdout);
+    }
+    showProgress(s);
+}
+
+void worker(Shared &s)
+{
+    for (int game; (game = s.next++) < s.options->games;) {
+        const GameSpec spec = gameSpec(*s.options, *s.book, game);
+        const GameRecord g = playGame(spec);
+        finishGame(s, game, spec, g);
+    }
+}
+
+std::string clockText(const TimeControl &c)
+{
+    std::string s;
+    if (c.turnMs > 0)
+        s += ", turn " + std::to_string(c.turnMs) + " ms";
+    if (c.matchMs > 0)
+        s += ", game " + std::to_string(c.matchMs) + " ms";
+    if (c.turnMs > 0 || c.matchMs > 0)
+        s += " (grace " + std::to_string(c.graceMs) + " ms)";
+    else
+        s += ", no clock (a reply is a hang after " + std::to_string(c.timeoutMs) + " ms)";
+    return s;
+}
+
+void printSummary(const MatchOptions &o, const OpeningBook &book, const Tally &t)
+{
+    std::printf("match: %d games, %zu openings from %s, %dx%d%s\n", t.played, book.openings.size(),
+                o.openingsPath.c_str(), book.size, book.size, clockText(o.base.clock).c_str());
+    std::printf("engine 1: %s\nengine 2: %s\n", o.base.command[0].c_str(), o.base.command[1].c_str());
+    std::printf("engine 1: %d wins, %d draws, %d losses\n", t.score.wins, t.score.draws, t.score.losses);
+    std::printf("score: %s\n", scoreText(t.score).c_str());
+    if (t.played > 0) {
+        const EloEstimate e = estimateElo(t.score);
+        std::printf("elo: %s, 95%% interval %s to %s\n", eloText(e.elo).c_str(), eloText(e.low).c_str(),
+                    eloText(e.high).c_str());
+    }
+    std::printf("faults: %d (each lost the game for the engine at fault)\n", t.totalFaults);
+    for (int engine = 0; engine < 2; ++engine) {
+        std::printf("  engine %d:", engine + 1);
+        for (int kind = kFaultCrash; kind < kFaultKinds; ++kind)
+            std::printf(" %s %d%s", faultName(static_cast<FaultKind>(kind)), t.faults[engine][kind],
+                        kind + 1 < kFaultKinds ? "," : "\n");
+    }
+}
+
+}  // namespace
+
+std::string readOpenings(const std::string &path, int sizeOption, OpeningBook &book)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "cannot read " + path + ": " + std::strerror(errno);
+    book = OpeningBook{};
+    int fileSize = 0;
+    std::string raw;
+    for (int number = 1; std::getline(in, raw); ++number) {
+        const std::string text = withoutComment(raw);
+        const std::string where = path + " line " + std::to_string(number) + ": ";
+        std::string value;
+        if (text.empty())
+            continue;
+        if (sizeHeader(text, value)) {
+            if (!book.openings.empty() || fileSize != 0)
+                return where + "the size must come once, before the openings";
+            if (!parseSide(value, fileSize))
+                return where + "the size must be a board side from 5 to 20";
+            if (sizeOption != 0 && sizeOption != fileSize)
+                return where + "size " + value + " disagrees with --size " + std::to_string(sizeOption);
+            continue;
+        }
+        const int size = fileSize ? fileSize : sizeOption ? sizeOption : 15;
+        std::vector<Cell> opening;
+        const std::string why = readOpening(text, size, opening);
+        if (!why.empty())
+            return where + why;
+        book.size = size;
+        book.openings.push_back(opening);
+    }
+    if (in.bad())
+        return "cannot read " + path;
+    if (book.openings.empty())
+        return path + " has no openings";
+    return "";
+}
+
+int runMatch(const MatchOptions &o, const OpeningBook &book)
+{
+    if (!o.recordsDir.empty() && mkdir(o.recordsDir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "ostrel-referee: cannot make %s: %s\n", o.recordsDir.c_str(), std::strerror(errno));
+        return 2;
+    }
+    Shared s;
+    s.options = &o;
+    s.book = &book;
+    s.progressOnTerminal = isatty(STDERR_FILENO);
+    const int threads = o.concurrency < o.games ? o.concurrency : o.games;
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i)
+        pool.emplace_back(worker, std::ref(s));
+    worker(s);
+    for (std::thread &t : pool)
+        t.join();
+    if (s.progressOnTerminal)
+        std::fprintf(stderr, "\n");
+    printSummary(o, book, s.tally);
+    return s.tally.totalFaults > 0 || s.recordFailed ? 1 : 0;
+}

@@ -1,0 +1,37 @@
+// The referee's match mode: many games between two engines from a file of
+// openings, each opening played twice with the colours swapped, several
+// games at once, and a summary of the score, the Elo difference and the
+// faults.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "refereeGame.h"
+
+struct OpeningBook {
+    int size = 0;
+    std::vector<std::vector<Cell>> openings;
+};
+
+// Reads an openings file: "#" starts a comment, blank lines are skipped, a
+// line "size N" (before the first opening) sets the board, and every other
+// line is one opening, "x,y" cells separated by spaces, black first.
+// `sizeOption` is --size (0 when not given; it must agree with the file's).
+// Empty string on success, otherwise the fault with its line.
+std::string readOpenings(const std::string &path, int sizeOption, OpeningBook &book);
+
+struct MatchOptions {
+    int games = 0;
+    std::string openingsPath;
+    int concurrency = 2;
+    std::string recordsDir;  // empty: no records
+    bool quiet = false;      // no line per game
+    // The board, clock, move limit and the two engines' commands (engine 1
+    // first); the openings and seats are filled in per game.
+    GameSpec base;
+};
+
+// Plays the match and prints its summary. Exit status: 0 every game
+// played cleanly, 1 an engine faulted in some game.
+int runMatch(const MatchOptions &options, const OpeningBook &book);

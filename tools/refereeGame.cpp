@@ -1,0 +1,354 @@
+// One refereed game: requests, replies, clocks and the result.
+#include "refereeGame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engineProcess.h"
+
+namespace {
+
+using Ms = std::chrono::milliseconds;
+
+// After END an engine gets this long to exit before it is killed.
+constexpr int kExitGraceMs = 2000;
+
+struct Seat {
+    EngineProcess process;
+    int colour = kBlack;
+    bool started = false;          // has had its first move request
+    bool hung = false;             // not worth sending END to or waiting for
+    long long timeLeftMs = 0;      // on the match clock; may dip into the grace
+};
+
+struct Fault {
+    FaultKind kind = kFaultNone;
+    std::string why;
+};
+
+// Engine output is shown back to the user, so keep it short and printable.
+std::string shown(const std::string &s, size_t limit = 60)
+{
+    std::string r;
+    for (char c : s)
+        r += (c >= 32 && c < 127) ? c : '?';
+    if (r.size() > limit)
+        r = r.substr(0, limit) + "...";
+    return r;
+}
+
+bool startsWithWord(const std::string &s, const char *word)
+{
+    const size_t n = std::strlen(word);
+    return s.compare(0, n, word) == 0 && (s.size() == n || s[n] == ' ');
+}
+
+long long msSince(EngineClock::time_point t)
+{
+    return std::chrono::duration_cast<Ms>(EngineClock::now() - t).count();
+}
+
+Fault sendRequest(Seat &seat, const std::string &text, EngineClock::time_point deadline)
+{
+    switch (writeToEngine(seat.process, text, deadline)) {
+    case kWritten: return {};
+    case kWriteClosed: return {kFaultCrash, "exited"};
+    case kWriteTimedOut: seat.hung = true; return {kFaultHang, "stopped reading its input"};
+    case kWriteFailed: break;
+    }
+    return {kFaultCrash, "pipe error: " + engineErrorText(seat.process)};
+}
+
+// What a reply that never came is counted as, and how it is told.
+struct Wait {
+    EngineClock::time_point deadline;
+    FaultKind kind;
+    std::string why;
+};
+
+// Waits for the engine's next real reply, passing its chatter on (or
+// dropping it).
+Fault awaitReply(Seat &seat, int number, const Wait &wait, bool chatter, std::string &reply)
+{
+    for (;;) {
+        switch (readEngineLine(seat.process, reply, wait.deadline)) {
+        case kReadEnded: return {kFaultCrash, "exited"};
+        case kReadFailed: return {kFaultCrash, "read error: " + engineErrorText(seat.process)};
+        case kReadTimedOut: seat.hung = true; return {wait.kind, wait.why};
+        case kReadTooLong: seat.hung = true; return {kFaultIllegal, "reply line too long"};
+        case kReadLine: break;
+        }
+        if (startsWithWord(reply, "MESSAGE") || startsWithWord(reply, "DEBUG")) {
+            if (chatter)
+                std::fprintf(stderr, "[engine %d] %s\n", number, shown(reply, 500).c_str());
+            continue;
+        }
+        if (startsWithWord(reply, "ERROR") || startsWithWord(reply, "UNKNOWN"))
+            return {kFaultIllegal, "answered \"" + shown(reply) + "\""};
+        return {};
+    }
+}
+
+Wait untimedWait(const TimeControl &clock)
+{
+    return {EngineClock::now() + Ms(clock.timeoutMs), kFaultHang,
+            "no reply within " + std::to_string(clock.timeoutMs) + " ms"};
+}
+
+// The wait for a move: the nearer of the turn's and the match's limits,
+// each with the grace on top, or the plain timeout when no clock is set.
+Wait moveWait(const TimeControl &clock, const Seat &seat, EngineClock::time_point start)
+{
+    const long long turn = clock.turnMs > 0 ? clock.turnMs + clock.graceMs : -1;
+    const long long match = clock.matchMs > 0 ? seat.timeLeftMs + clock.graceMs : -1;
+    if (turn < 0 && match < 0) {
+        Wait w = untimedWait(clock);
+        w.deadline = start + Ms(clock.timeoutMs);
+        return w;
+    }
+    if (match < 0 || (turn >= 0 && turn <= match))
+        return {start + Ms(turn), kFaultTime,
+                "over the turn time: no reply within " + std::to_string(turn) + " ms"};
+    return {start + Ms(match), kFaultTime,
+            "out of match time: no reply within the " + std::to_string(match) + " ms left"};
+}
+
+// Empty string when the move is legal, otherwise why it is not.
+std::string checkMove(const ToolBoard &board, const std::string &s, Cell &c)
+{
+    if (!parseMoveText(s, c.x, c.y))
+        return "malformed move \"" + shown(s) + "\"";
+    if (c.x >= board.size || c.y >= board.size)
+        return "illegal move " + shown(s) + ": off the board";
+    if (board.cell[c.x][c.y] != 0)
+        return "illegal move " + shown(s) + ": cell occupied";
+    return "";
+}
+
+void place(GameRecord &g, Cell c, int ms)
+{
+    g.board.cell[c.x][c.y] = colourOfStone(static_cast<int>(g.moves.size()));
+    g.moves.push_back({c, ms});
+}
+
+std::string boardRequest(const GameRecord &g, int colour)
+{
+    std::string s = "BOARD\n";
+    for (size_t i = 0; i < g.moves.size(); ++i)
+        s += cellText(g.moves[i].cell) + (colourOfStone(static_cast<int>(i)) == colour ? ",1\n" : ",2\n");
+    return s + "DONE\n";
+}
+
+// The INFO lines a manager sends after START; none when nothing is set.
+std::string infoLines(const TimeControl &clock)
+{
+    std::string s;
+    if (clock.turnMs > 0)
+        s += "INFO timeout_turn " + std::to_string(clock.turnMs) + "\n";
+    if (clock.matchMs > 0)
+        s += "INFO timeout_match " + std::to_string(clock.matchMs) + "\n";
+    if (clock.memory > 0)
+        s += "INFO max_memory " + std::to_string(clock.memory) + "\n";
+    return s;
+}
+
+std::string moveRequest(const GameSpec &spec, const GameRecord &g, Seat &me)
+{
+    std::string request;
+    if (spec.clock.matchMs > 0)
+        request = "INFO time_left " + std::to_string(me.timeLeftMs > 0 ? me.timeLeftMs : 0) + "\n";
+    if (!me.started && spec.boardStart)
+        request += boardRequest(g, me.colour);
+    else if (!me.started && g.moves.empty())
+        request += "BEGIN\n";
+    else
+        request += "TURN " + cellText(g.moves.back().cell) + "\n";
+    me.started = true;
+    return request;
+}
+
+void lose(GameRecord &g, int seat, const Fault &f)
+{
+    g.end = kEndFault;
+    g.winnerSeat = 1 - seat;
+    g.fault = f.kind;
+    g.why = f.why;
+}
+
+// START to both, then both replies; false with the game's fault set.
+bool startBoth(const GameSpec &spec, Seat seats[2], GameRecord &g)
+{
+    const Wait wait = untimedWait(spec.clock);
+    for (int i = 0; i < 2; ++i) {
+        const Fault f = sendRequest(seats[i], "START " + std::to_string(spec.size) + "\n", wait.deadline);
+        if (f.kind != kFaultNone) {
+            lose(g, i, f);
+            return false;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        std::string reply;
+        Fault f = awaitReply(seats[i], spec.number[i], wait, spec.chatter, reply);
+        if (f.kind == kFaultNone && reply != "OK")
+            f = {kFaultIllegal, "START answered \"" + shown(reply) + "\""};
+        if (f.kind == kFaultNone)
+            f = sendRequest(seats[i], infoLines(spec.clock), wait.deadline);
+        if (f.kind != kFaultNone) {
+            lose(g, i, f);
+            return false;
+        }
+    }
+    return true;
+}
+
+// One move of `side`: request, reply, clock, legality. False when the
+// game ended with it.
+bool playMove(const GameSpec &spec, Seat seats[2], int side, GameRecord &g, int &made)
+{
+    Seat &me = seats[side];
+    const std::string request = moveRequest(spec, g, me);
+    const auto start = EngineClock::now();
+    const Wait wait = moveWait(spec.clock, me, start);
+    std::string reply;
+    Fault f = sendRequest(me, request, wait.deadline);
+    if (f.kind == kFaultNone)
+        f = awaitReply(me, spec.number[side], wait, spec.chatter, reply);
+    const long long ms = msSince(start);
+    me.timeLeftMs -= ms;
+    // A line already read may have come in just past the limit.
+    if (f.kind == kFaultNone && spec.clock.turnMs > 0 && ms > spec.clock.turnMs + spec.clock.graceMs)
+        f = {kFaultTime, "over the turn time: replied after " + std::to_string(ms) + " ms"};
+    if (f.kind == kFaultNone && spec.clock.matchMs > 0 && me.timeLeftMs < -spec.clock.graceMs)
+        f = {kFaultTime, "out of match time: replied after " + std::to_string(ms) + " ms"};
+    Cell c{};
+    if (f.kind == kFaultNone) {
+        const std::string illegal = checkMove(g.board, reply, c);
+        if (!illegal.empty())
+            f = {kFaultIllegal, illegal};
+    }
+    if (f.kind != kFaultNone) {
+        lose(g, side, f);
+        return false;
+    }
+    place(g, c, static_cast<int>(ms));
+    ++made;
+    if (makesFive(g.board, c.x, c.y)) {
+        g.end = kEndFive;
+        g.winnerSeat = side;
+    } else if (static_cast<int>(g.moves.size()) == spec.size * spec.size) {
+        g.end = kEndFull;
+    } else if (spec.maxMoves > 0 && made >= spec.maxMoves) {
+        g.end = kEndMoveLimit;
+    } else {
+        return true;
+    }
+    return false;
+}
+
+// END, a short grace period, then a kill of each engine's whole group: a
+// game must never hang on an engine or leave one behind.
+void finishEngines(Seat seats[2])
+{
+    for (int i = 0; i < 2; ++i) {
+        Seat &s = seats[i];
+        if (s.process.pid > 0 && !s.hung)
+            writeToEngine(s.process, "END\n", EngineClock::now() + Ms(kExitGraceMs));
+        closeEngineInput(s.process);
+    }
+    const auto deadline = EngineClock::now() + Ms(kExitGraceMs);
+    for (int i = 0; i < 2; ++i) {
+        const long long left = std::chrono::ceil<Ms>(deadline - EngineClock::now()).count();
+        reapEngine(seats[i].process, seats[i].hung || left <= 0 ? 0 : static_cast<int>(left));
+    }
+}
+
+}  // namespace
+
+const char *faultName(FaultKind kind)
+{
+    // [FaultKind]
+    static constexpr const char *kNames[kFaultKinds] = {"none", "crash", "hang", "illegal", "time"};
+    return kNames[kind];
+}
+
+int colourOfStone(int index)
+{
+    return index % 2 == 0 ? kBlack : kWhite;
+}
+
+std::string cellText(Cell c)
+{
+    return std::to_string(c.x) + "," + std::to_string(c.y);
+}
+
+std::string readOpening(const std::string &text, int size, std::vector<Cell> &opening)
+{
+    GameRecord g;
+    g.board.size = size;
+    size_t pos = 0;
+    for (;;) {
+        pos = text.find_first_not_of(" \t", pos);
+        if (pos == std::string::npos)
+            break;
+        const size_t end = text.find_first_of(" \t", pos);
+        const std::string token = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end;
+        Cell c{};
+        const std::string why = checkMove(g.board, token, c);
+        if (!why.empty())
+            return why;
+        place(g, c, 0);
+        if (makesFive(g.board, c.x, c.y))
+            return "the opening already has five in a row";
+        if (static_cast<int>(g.moves.size()) == size * size)
+            return "the opening fills the board";
+    }
+    opening.clear();
+    for (const PlayedMove &m : g.moves)
+        opening.push_back(m.cell);
+    return "";
+}
+
+GameRecord playGame(const GameSpec &spec, const MoveObserver &onMove)
+{
+    GameRecord g;
+    g.board.size = spec.size;
+    for (Cell c : spec.opening)
+        place(g, c, 0);
+    g.openingStones = static_cast<int>(g.moves.size());
+
+    Seat seats[2];
+    for (int i = 0; i < 2; ++i) {
+        seats[i].colour = colourOfStone(g.openingStones + i);
+        seats[i].timeLeftMs = spec.clock.matchMs;
+    }
+    bool running = true;
+    for (int i = 0; i < 2 && running; ++i)
+        if (!spawnEngine(seats[i].process, spec.command[i])) {
+            lose(g, i, {kFaultCrash, "could not be started"});
+            running = false;
+        }
+    if (running)
+        running = startBoth(spec, seats, g);
+    int made = 0;
+    for (int side = 0; running; side ^= 1) {
+        const size_t before = g.moves.size();
+        running = playMove(spec, seats, side, g, made);
+        if (onMove && g.moves.size() > before)
+            onMove(spec, g, side);
+    }
+    finishEngines(seats);
+    return g;
+}
+
+std::string resultText(const GameSpec &spec, const GameRecord &g)
+{
+    const std::string winner = g.winnerSeat >= 0 ? "engine " + std::to_string(spec.number[g.winnerSeat]) : "";
+    switch (g.end) {
+    case kEndFive: return winner + " wins (five in a row)";
+    case kEndFull: return "draw (board full)";
+    case kEndMoveLimit: return "move limit reached";
+    case kEndFault: break;
+    }
+    return "engine " + std::to_string(spec.number[1 - g.winnerSeat]) + " loses (" + g.why + ")";
+}
