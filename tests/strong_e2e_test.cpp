@@ -206,7 +206,8 @@ TEST(StrongClock, EveryClockSettingGetsALegalMove)
     } cases[] = {
         {"answer at once", "INFO timeout_turn 0\n"},
         {"200 ms a move", "INFO timeout_turn 200\n"},
-        {"a match clock", "INFO timeout_turn 0\nINFO timeout_turn 5000\nINFO timeout_match 30000\nINFO time_left 3000\n"},
+        {"a match clock, the turn's 0 overridden",
+         "INFO timeout_turn 0\nINFO timeout_turn 5000\nINFO timeout_match 30000\nINFO time_left 3000\n"},
         {"the match nearly over", "INFO timeout_turn 5000\nINFO timeout_match 180000\nINFO time_left 40\n"},
         {"no match limit", "INFO timeout_turn 300\nINFO timeout_match 0\nINFO time_left 2147483647\n"},
         {"a small memory", "INFO timeout_turn 200\nINFO max_memory 1048576\n"},
@@ -239,9 +240,10 @@ TEST(StrongClock, TakesItsFiveAndBlocksTheOpponentsFour)
     const struct {
         const char *name;
         std::initializer_list<std::pair<Cell, int>> stones;
-        Cell expect;
+        Cell expect;  // {-1, -1}: either end of the open four
     } cases[] = {
-        {"its own open four", {{{5, 5}, 1}, {{6, 5}, 1}, {{7, 5}, 1}, {{8, 5}, 1}, {{6, 6}, 2}, {{7, 7}, 2}, {{8, 8}, 2}},
+        {"its own open four",
+         {{{5, 5}, 1}, {{6, 5}, 1}, {{7, 5}, 1}, {{8, 5}, 1}, {{6, 6}, 2}, {{7, 7}, 2}, {{8, 8}, 2}},
          {-1, -1}},
         {"its own closed four", {{{4, 3}, 2}, {{5, 3}, 1}, {{6, 3}, 1}, {{7, 3}, 1}, {{8, 3}, 1}, {{12, 12}, 2},
                                  {{12, 13}, 2}},
