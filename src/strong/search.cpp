@@ -16,6 +16,8 @@ constexpr long long kLeafVcfNodes = 400;
 // Quiet nodes try the best few; the picker's order is good enough that a
 // 25th move rarely matters more than the depth the cap buys.
 constexpr int kMaxQuietMoves = 24;
+// Plies past the nominal depth spent answering straight fours to come.
+constexpr int kThreatExtension = 6;
 constexpr int kAspirationFrom = 5;
 constexpr int kAspirationWindow = 60;
 constexpr int kEvalBound = 20000;
@@ -101,14 +103,23 @@ static void setPv(SearchState *st, int ply, int move)
     st->pvLength[ply] = st->pvLength[ply + 1] > ply + 1 ? st->pvLength[ply + 1] : ply + 1;
 }
 
-// A leaf: a win by fours for the side to move, else the evaluation.
-static int leafScore(Position *pos, int ply, SearchState *st)
+// The mate score of a win by fours for the side to move, or 0.
+static int vcfScore(Position *pos, int ply, SearchState *st)
 {
     if (foursOf(*pos, pos->sideToMove)) {
         VcfLine line;
         if (vcfSolve(pos, kLeafVcfFours, kLeafVcfNodes, &line, &st->nodes))
             return kMate - ply - line.length;
     }
+    return 0;
+}
+
+// A leaf: a win by fours for the side to move, else the evaluation.
+static int leafScore(Position *pos, int ply, SearchState *st)
+{
+    const int win = vcfScore(pos, ply, st);
+    if (win)
+        return win;
     int eval = evaluatePosition(*pos);
     return eval > kEvalBound ? kEvalBound : eval < -kEvalBound ? -kEvalBound : eval;
 }
@@ -146,11 +157,18 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         return kMate - ply - 3;
     if (ply >= kMaxPly - 2)
         return leafScore(pos, ply, st);
-    // Step 2. Leaves; a five to block is answered first.
-    if (depth <= 0 && level < 2)
-        return leafScore(pos, ply, st);
-    if (depth < 0)
-        depth = 0;
+    // Step 2. Leaves. A five to block is answered first, and a straight
+    // four to come is answered too, for a while: a leaf that ignores it
+    // would score a lost position by its shapes.
+    if (depth <= 0) {
+        if (level == 0 || depth <= -kThreatExtension)
+            return leafScore(pos, ply, st);
+        if (level == 1) {
+            const int win = vcfScore(pos, ply, st);
+            if (win)
+                return win;
+        }
+    }
     // Step 3. The transposition table.
     const uint64_t key = ttKey(*pos);
     TtEntry &entry = sTt[key & sTtMask];
@@ -173,6 +191,8 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
     for (int move = pickNext(&pick); move != kNoCell; move = pickNext(&pick)) {
         if (!pick.forced && ply > 0 && tried >= kMaxQuietMoves)
             break;
+        if (ply == 0 && st->limits->rootMoves && !st->limits->rootMoves[move])
+            continue;
         const bool quiet = !pick.forced && pos->threat[us][move] < kThreatThree && pos->threat[us ^ 1][move] < kThreatThree;
         const int newDepth = pick.forced && pick.count + (pick.ttMove != kNoCell) == 1 ? depth : depth - 1;
         positionMake(pos, move);
@@ -237,6 +257,10 @@ void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
     st->limits = &limits;
     st->nodes = 0;
     st->stopped = false;
+    // Killers and history start afresh each think: only the table carries
+    // over, and a think under depth or node limits empties that too.
+    std::memset(st->killer, 0xff, sizeof(st->killer));
+    std::memset(st->history, 0, sizeof(st->history));
     out->move = kNoCell;
     out->score = 0;
     out->depth = 0;

@@ -18,6 +18,7 @@ struct SearchLimits {
     bool useClock;       // false: depth and node limits alone, every run the same
     int maxDepth;        // 0: no limit
     long long maxNodes;  // 0: no limit
+    const bool *rootMoves;  // [cell]: the moves the root may play; null for all
 };
 
 struct SearchOutcome {

@@ -7,16 +7,34 @@
 #include "strong/search.h"
 #include "strong/strong.h"
 #include "strong/vcf.h"
+#include "strong/vct.h"
 
 constexpr int kRootVcfFours = 30;
 constexpr long long kRootVcfNodes = 200000;
+// Threat searches at the root: ours once, the other side's once and then
+// once after each of our best-ordered candidates when it has one.
+constexpr int kRootVctThreats = 12;
+// Node budgets under depth or node limits; under a clock they scale with
+// the time plan (the threat search runs at about 200 nodes a millisecond and
+// takes about a twentieth of the move).
+constexpr long long kRootVctNodes = 60000;
+constexpr long long kVctNodesPerMs = 10;
+constexpr long long kMinVctNodes = 1000;
+constexpr long long kMaxVctNodes = 400000;
+constexpr int kDefenceShare = 10;
+// Filtering the root by the other side's threat search cost more time than
+// it saved games at 300 ms a move (30% against the search without it), so
+// it is off until it is cheaper.
+constexpr bool kDefendThreats = false;
+constexpr int kDefenceCandidates = 40;
+// What a win by threats scores: proved, its length not counted.
+constexpr int kVctWinScore = kMate - 2 * kRootVctThreats - 1;
 
 static Position sRoot;
 
 void strongNewGame()
 {
     shapesInit();
-    searchSetMemory(0);
     searchClear();
 }
 
@@ -47,7 +65,7 @@ static int bestOrdered(const Position &pos)
 
 // The moves that need no search: a five, the block of the other side's
 // five, a win by fours. Returns the cell or kNoCell.
-static int quickAnswer(Position *pos, StrongResult *result)
+static int quickAnswer(Position *pos, long long vctNodes, StrongResult *result)
 {
     const int us = pos->sideToMove;
     if (pos->threatCount[us][kThreatFive]) {
@@ -64,7 +82,42 @@ static int quickAnswer(Position *pos, StrongResult *result)
         copyLine(result, line.cells, line.length);
         return line.cells[0];
     }
+    int first = kNoCell;
+    if (vctNodes > 0 && vctSolve(pos, kRootVctThreats, vctNodes, &first, &result->nodes)) {
+        result->score = kVctWinScore;
+        return first;
+    }
     return kNoCell;
+}
+
+// Whether the other side, given the move, wins by threats.
+static bool theyWinByThreats(Position *pos, long long maxNodes, long long *nodes)
+{
+    pos->sideToMove ^= 1;
+    const bool win = vctSolve(pos, kRootVctThreats, maxNodes, nullptr, nodes);
+    pos->sideToMove ^= 1;
+    return win;
+}
+
+// When the other side threatens a win by threats, the root keeps only the
+// best-ordered candidates after which it no longer does; false when there
+// is no threat or no candidate stops it (the search then chooses freely).
+static bool markDefences(Position *pos, long long vctNodes, bool *allowed, long long *nodes)
+{
+    if (vctNodes <= 0 || !theyWinByThreats(pos, vctNodes, nodes))
+        return false;
+    MovePick pick;
+    pickStart(&pick, *pos, PickHints{kNoCell, {kNoCell, kNoCell}, nullptr});
+    int kept = 0;
+    for (int i = 0, cell; i < kDefenceCandidates && (cell = pickNext(&pick)) != kNoCell; i++) {
+        positionMake(pos, cell);
+        // Our four must be answered first: the threat search starts with it.
+        const bool lost = vctSolve(pos, kRootVctThreats, vctNodes / kDefenceShare, nullptr, nodes);
+        positionUndo(pos);
+        allowed[cell] = !lost;
+        kept += !lost;
+    }
+    return kept > 0;
 }
 
 void strongThink(const Board &board, const StrongLimits &limits, StrongResult *result)
@@ -73,17 +126,33 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
     std::memset(result, 0, sizeof(*result));
     shapesInit();
     const bool fixed = (limits.maxDepth > 0 || limits.maxNodes > 0) && limits.turnMs < 0;
-    if (limits.maxDepth > 0 || limits.maxNodes > 0)
+    // The table is kept over a game's moves unless the memory limit changes;
+    // a think under depth or node limits starts from an empty one, so that
+    // its result depends on the position alone.
+    static long long sizedFor = 0;
+    if (limits.maxDepth > 0 || limits.maxNodes > 0 || limits.memoryBytes != sizedFor) {
         searchSetMemory(limits.memoryBytes);
+        sizedFor = limits.memoryBytes;
+    }
     vcfClear();
+    vctClear();
     positionSet(&sRoot, board, size);
-    int cell = quickAnswer(&sRoot, result);
+    int stones = 0;
+    for (int i = 0; i < sRoot.cellCount; i++)
+        stones += sRoot.stone[sRoot.cells[i]] != kCellEmpty;
+    const TimePlan plan = planTime(limits, stones, sRoot.cellCount);
+    long long vctNodes = fixed ? kRootVctNodes : plan.hardMs * kVctNodesPerMs;
+    if (!fixed && plan.hardMs > 0)
+        vctNodes = vctNodes < kMinVctNodes ? kMinVctNodes : vctNodes > kMaxVctNodes ? kMaxVctNodes : vctNodes;
+    int cell = quickAnswer(&sRoot, vctNodes, result);
     if (cell == kNoCell) {
-        int stones = 0;
-        for (int i = 0; i < sRoot.cellCount; i++)
-            stones += sRoot.stone[sRoot.cells[i]] != kCellEmpty;
-        const TimePlan plan = planTime(limits, stones, sRoot.cellCount);
-        SearchLimits searchLimits{start, plan.softMs, plan.hardMs, !fixed, limits.maxDepth, limits.maxNodes};
+        static bool allowed[kPadCells];
+        std::memset(allowed, 0, sizeof(allowed));
+        const bool searching = fixed || plan.hardMs > 0;
+        const bool defend = kDefendThreats && searching && markDefences(&sRoot, vctNodes, allowed, &result->nodes);
+        SearchLimits searchLimits{start,          plan.softMs,     plan.hardMs,
+                                  !fixed,         limits.maxDepth, limits.maxNodes,
+                                  defend ? allowed : nullptr};
         SearchOutcome outcome;
         outcome.move = kNoCell;
         if (fixed || plan.hardMs > 0) {
