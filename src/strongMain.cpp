@@ -10,6 +10,10 @@
 #include <io.h>
 #endif
 
+// The manager's settings as the search's limits. A setting no INFO gave is
+// negative and passes through as "not given"; max_memory 0 (no limit) and
+// unset both leave the engine its default tables. No depth or node limit:
+// under a manager the clock decides.
 static StrongLimits limitsOf(const GameInfo &info)
 {
     StrongLimits limits{};
