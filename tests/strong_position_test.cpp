@@ -168,7 +168,7 @@ void expectRecounted(const Position &pos)
     }
     EXPECT_EQ(pos.hash, hash);
     const int us = pos.sideToMove;
-    EXPECT_EQ(evaluatePosition(pos), static_cast<int>(worthSum[us] * 6 / 5 - worthSum[us ^ 1]));
+    EXPECT_EQ(evaluatePosition(pos), static_cast<int>(worthSum[us] * 3 / 2 - worthSum[us ^ 1]));
 }
 
 struct ShapeCase {

@@ -174,8 +174,8 @@ int findThreat(const Position &pos, int side, int least)
 }
 
 // The side to move's threats are worth more: it plays first.
-constexpr int kToMoveNumer = 6;
-constexpr int kToMoveDenom = 5;
+constexpr int kToMoveNumer = 3;
+constexpr int kToMoveDenom = 2;
 
 int evaluatePosition(const Position &pos)
 {

@@ -16,7 +16,7 @@ constexpr int16_t kShapeWorth[kShapes] = {0, 2, 6, 8, 24, 30, 120, 400};
 static_assert(sizeof(kShapeWorth) / sizeof(kShapeWorth[0]) == kShapes, "one worth per shape");
 
 // [threat]: what a combination is worth beyond its lines' sum.
-constexpr int16_t kThreatBonus[kThreats] = {0, 0, 0, 60, 0, 150, 200, 0, 0};
+constexpr int16_t kThreatBonus[kThreats] = {0, 0, 0, 120, 0, 300, 300, 0, 0};
 static_assert(sizeof(kThreatBonus) / sizeof(kThreatBonus[0]) == kThreats, "one bonus per threat");
 
 // Whether the centre (an own stone) lies in a run of five or more.
