@@ -215,7 +215,7 @@ int generate(int wanted)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

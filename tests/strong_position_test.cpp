@@ -18,7 +18,7 @@ struct Grid {
     int c[kMaxSide][kMaxSide];
 };
 
-const int kDx[4] = {1, 0, 1, 1};  // the engine's line directions
+const int kDx[4] = {1, 0, 1, 1}; // the engine's line directions
 const int kDy[4] = {0, 1, 1, -1};
 
 bool onGrid(const Grid &g, int x, int y)
@@ -172,17 +172,18 @@ void expectRecounted(const Position &pos)
 }
 
 struct ShapeCase {
-    const char *line;  // 9 cells: . empty, x own, o other, # wall; centre '.'
+    const char *line; // 9 cells: . empty, x own, o other, # wall; centre '.'
     int shape;
 };
 
 // Shapes a gomoku player names on sight; the centre is the move.
 const ShapeCase kShapeCases[] = {
-    {"..xx.xx..", kShapeFive},       {"oxxx.o...", kShapeNone},       {"..xx.x...", kShapeFourOpen},
-    {"...x.x...", kShapeThreeOpen},  {"#oxx.....", kShapeThreeClosed}, {"....x....", kShapeNone},
-    {"...x.....", kShapeTwoOpen},     {"o..x.....", kShapeTwoOpen},     {"ox...o...", kShapeNone},
-    {"xxx.....#", kShapeFour},        {".x.x.x.x.", kShapeFourOpen},    {"o.xx.o...", kShapeNone},
-    {"##ox.x.o#", kShapeNone},        {"...o.xxo.", kShapeNone},        {"x.xx.o...", kShapeFour},       {"oxxx.....", kShapeFour},
+    {"..xx.xx..", kShapeFive},      {"oxxx.o...", kShapeNone},        {"..xx.x...", kShapeFourOpen},
+    {"...x.x...", kShapeThreeOpen}, {"#oxx.....", kShapeThreeClosed}, {"....x....", kShapeNone},
+    {"...x.....", kShapeTwoOpen},   {"o..x.....", kShapeTwoOpen},     {"ox...o...", kShapeNone},
+    {"xxx.....#", kShapeFour},      {".x.x.x.x.", kShapeFourOpen},    {"o.xx.o...", kShapeNone},
+    {"##ox.x.o#", kShapeNone},      {"...o.xxo.", kShapeNone},        {"x.xx.o...", kShapeFour},
+    {"oxxx.....", kShapeFour},
 };
 
 TEST(StrongShapes, NamedLinesHaveTheirShapes)
@@ -241,4 +242,4 @@ TEST(StrongPosition, MovesAndTakeBacksMatchARecount)
     size = kMaxSide;
 }
 
-}  // namespace
+} // namespace

@@ -140,8 +140,19 @@ TEST(StrongVcf, KeptPositionsAreSolvedWithProofsThatHold)
 // two, found with a tighter limit.
 void threeFoursBoard(Board &b)
 {
-    makeBoard(b, {{2, 5, 1}, {3, 5, 1}, {4, 5, 1}, {1, 5, -1}, {5, 6, 1}, {5, 7, 1}, {5, 4, -1},
-                  {3, 8, 1}, {4, 8, 1}, {15, 15, -1}, {16, 3, -1}, {2, 17, -1}, {14, 9, -1}});
+    makeBoard(b, {{2, 5, 1},
+                  {3, 5, 1},
+                  {4, 5, 1},
+                  {1, 5, -1},
+                  {5, 6, 1},
+                  {5, 7, 1},
+                  {5, 4, -1},
+                  {3, 8, 1},
+                  {4, 8, 1},
+                  {15, 15, -1},
+                  {16, 3, -1},
+                  {2, 17, -1},
+                  {14, 9, -1}});
 }
 
 TEST(StrongVcf, FindsThreeFoursAndNoneForTheDefender)
@@ -208,7 +219,7 @@ TEST(StrongVct, WinsWithAThreeThatBecomesAFourThree)
 struct MoveCase {
     const char *name;
     std::vector<Stone> stones;
-    std::vector<Coord> answers;  // any of these is right
+    std::vector<Coord> answers; // any of these is right
 };
 
 const StrongLimits kDepth4{-1, 0, -1, 0, 4, 0};
@@ -227,8 +238,19 @@ TEST(StrongThink, TextbookReplies)
          {{5, 5, -1}, {6, 5, -1}, {7, 5, -1}, {12, 12, 1}, {14, 10, 1}},
          {{4, 5}, {8, 5}, {3, 5}, {9, 5}}},
         {"a win by fours",
-         {{2, 5, 1}, {3, 5, 1}, {4, 5, 1}, {1, 5, -1}, {5, 6, 1}, {5, 7, 1}, {5, 4, -1}, {3, 8, 1}, {4, 8, 1},
-          {15, 15, -1}, {16, 3, -1}, {2, 17, -1}, {14, 9, -1}},
+         {{2, 5, 1},
+          {3, 5, 1},
+          {4, 5, 1},
+          {1, 5, -1},
+          {5, 6, 1},
+          {5, 7, 1},
+          {5, 4, -1},
+          {3, 8, 1},
+          {4, 8, 1},
+          {15, 15, -1},
+          {16, 3, -1},
+          {2, 17, -1},
+          {14, 9, -1}},
          {{5, 5}}},
     };
     for (const MoveCase &c : cases) {
@@ -271,4 +293,4 @@ TEST(StrongThink, TheSameLimitsGiveTheSameResultTwice)
     }
 }
 
-}  // namespace
+} // namespace

@@ -7,7 +7,7 @@
 // moves the game, a threat taken only holds it.
 constexpr int kAttackNumer = 5;
 constexpr int kAttackDenom = 4;
-constexpr int kKillerBonus[2] = {400, 300};  // [killer slot]
+constexpr int kKillerBonus[2] = {400, 300}; // [killer slot]
 constexpr int kTtBonus = 1 << 28;
 
 int threatLevel(const Position &pos)
@@ -66,13 +66,15 @@ void pickStart(MovePick *pick, const Position &pos, const PickHints &hints)
     pick->forced = level > 0;
     if (hints.ttMove != kNoCell && allowed(pos, hints.ttMove, level))
         pick->ttMove = hints.ttMove;
-    for (int i = 0; i < pos.cellCount; i++) {
-        const int c = pos.cells[i];
-        if (!allowed(pos, c, level) || c == pick->ttMove)
-            continue;
-        pick->cells[pick->count] = c;
-        pick->scores[pick->count++] = cellScore(pos, c, hints);
-    }
+    const CellRange r = rangeNear(pos, kShapeReach);
+    for (int x = r.x0; x <= r.x1; x++)
+        for (int y = r.y0; y <= r.y1; y++) {
+            const int c = cellOf(x, y);
+            if (!allowed(pos, c, level) || c == pick->ttMove)
+                continue;
+            pick->cells[pick->count] = c;
+            pick->scores[pick->count++] = cellScore(pos, c, hints);
+        }
     // An empty board has no stone to be near: its centre stands in.
     if (pick->count == 0 && pick->ttMove == kNoCell && pos.cellCount > 0) {
         const int centre = cellOf(pos.side / 2, pos.side / 2);

@@ -10,7 +10,7 @@ struct MovePick {
     int count;
     int next;
     bool ttTried;
-    bool forced;          // only the replies to a threat are listed
+    bool forced; // only the replies to a threat are listed
     int cells[kMaxCells];
     int scores[kMaxCells];
 };

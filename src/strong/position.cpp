@@ -70,12 +70,22 @@ static LineKey keyFromScratch(const Position &pos, int cell, int d)
     return key;
 }
 
+static void growBox(Position *pos, int x, int y)
+{
+    pos->box[0] = x < pos->box[0] ? x : pos->box[0];
+    pos->box[1] = x > pos->box[1] ? x : pos->box[1];
+    pos->box[2] = y < pos->box[2] ? y : pos->box[2];
+    pos->box[3] = y > pos->box[3] ? y : pos->box[3];
+}
+
 void positionSet(Position *pos, const Board &board, int side)
 {
     shapesInit();
     zobristInit();
     std::memset(pos, 0, sizeof(*pos));
     pos->side = side;
+    pos->box[0] = pos->box[2] = side;
+    pos->box[1] = pos->box[3] = -1;
     for (int c = 0; c < kPadCells; c++)
         pos->stone[c] = kCellWall;
     for (int x = 0; x < side; x++)
@@ -85,7 +95,7 @@ void positionSet(Position *pos, const Board &board, int side)
             pos->stone[c] = board[x][y] == 1 ? 1 : board[x][y] == -1 ? 2 : kCellEmpty;
             if (pos->stone[c] != kCellEmpty) {
                 pos->hash ^= zobristOf(c, pos->stone[c]);
-                pos->moveCount++;
+                growBox(pos, x, y);
             }
         }
     for (int i = 0; i < pos->cellCount; i++) {
@@ -146,6 +156,9 @@ void positionMake(Position *pos, int cell)
     updateLines(pos, cell, colour);
     addNear(pos, cell, 1);
     pos->hash ^= zobristOf(cell, colour);
+    for (int i = 0; i < 4; i++)
+        pos->boxBefore[pos->moveCount][i] = static_cast<int8_t>(pos->box[i]);
+    growBox(pos, cellX(cell), cellY(cell));
     pos->moves[pos->moveCount++] = cell;
     pos->sideToMove ^= 1;
 }
@@ -153,6 +166,8 @@ void positionMake(Position *pos, int cell)
 void positionUndo(Position *pos)
 {
     const int cell = pos->moves[--pos->moveCount];
+    for (int i = 0; i < 4; i++)
+        pos->box[i] = pos->boxBefore[pos->moveCount][i];
     pos->sideToMove ^= 1;
     const int colour = pos->sideToMove + 1;
     pos->hash ^= zobristOf(cell, colour);
@@ -165,11 +180,13 @@ void positionUndo(Position *pos)
 
 int findThreat(const Position &pos, int side, int least)
 {
-    for (int i = 0; i < pos.cellCount; i++) {
-        const int c = pos.cells[i];
-        if (pos.stone[c] == kCellEmpty && pos.threat[side][c] >= least)
-            return c;
-    }
+    const CellRange r = rangeNear(pos, kShapeReach);
+    for (int x = r.x0; x <= r.x1; x++)
+        for (int y = r.y0; y <= r.y1; y++) {
+            const int c = cellOf(x, y);
+            if (pos.stone[c] == kCellEmpty && pos.threat[side][c] >= least)
+                return c;
+        }
     return kNoCell;
 }
 

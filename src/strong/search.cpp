@@ -42,7 +42,7 @@ struct SearchState {
     const SearchLimits *limits;
     long long nodes;
     bool stopped;
-    bool mayStop;            // the first iteration always finishes
+    bool mayStop; // the first iteration always finishes
     int killer[kMaxPly][2];
     int history[2][kPadCells];
     int pvLength[kMaxPly];
@@ -193,7 +193,8 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
             break;
         if (ply == 0 && st->limits->rootMoves && !st->limits->rootMoves[move])
             continue;
-        const bool quiet = !pick.forced && pos->threat[us][move] < kThreatThree && pos->threat[us ^ 1][move] < kThreatThree;
+        const bool quiet =
+            !pick.forced && pos->threat[us][move] < kThreatThree && pos->threat[us ^ 1][move] < kThreatThree;
         const int newDepth = pick.forced && pick.count + (pick.ttMove != kNoCell) == 1 ? depth : depth - 1;
         positionMake(pos, move);
         int score;
@@ -226,7 +227,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         }
     }
     if (bestMove == kNoCell)
-        return 0;  // a full board: a draw
+        return 0; // a full board: a draw
     entry.key = key;
     entry.score = static_cast<int16_t>(scoreToTt(best, ply));
     entry.move = static_cast<int16_t>(bestMove);

@@ -8,17 +8,17 @@
 
 // Scores: a win found `n` plies from the root scores kMate - n.
 constexpr int kMate = 30000;
-constexpr int kMateBound = kMate - 1000;  // beyond it, a score is a proved result
+constexpr int kMateBound = kMate - 1000; // beyond it, a score is a proved result
 constexpr int kInfinity = kMate + 1;
 
 struct SearchLimits {
-    long long startMs;   // on clockNowMs()
-    long long softMs;    // no iteration begins after this
-    long long hardMs;    // the search stops here
-    bool useClock;       // false: depth and node limits alone, every run the same
-    int maxDepth;        // 0: no limit
-    long long maxNodes;  // 0: no limit
-    const bool *rootMoves;  // [cell]: the moves the root may play; null for all
+    long long startMs;     // on clockNowMs()
+    long long softMs;      // no iteration begins after this
+    long long hardMs;      // the search stops here
+    bool useClock;         // false: depth and node limits alone, every run the same
+    int maxDepth;          // 0: no limit
+    long long maxNodes;    // 0: no limit
+    const bool *rootMoves; // [cell]: the moves the root may play; null for all
 };
 
 struct SearchOutcome {

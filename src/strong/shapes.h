@@ -16,26 +16,26 @@ constexpr int kCellWall = 3;
 // What a stone on the cell makes along the line, weakest first.
 enum Shape : uint8_t {
     kShapeNone,
-    kShapeTwoClosed,    // one more stone gives a closed three
-    kShapeTwoOpen,      // one more stone gives an open three
-    kShapeThreeClosed,  // one more stone gives a four
-    kShapeThreeOpen,    // one more stone gives a straight four
-    kShapeFour,         // one empty cell completes five
-    kShapeFourOpen,     // two or more empty cells complete five
-    kShapeFive,         // five or more in a row
+    kShapeTwoClosed,   // one more stone gives a closed three
+    kShapeTwoOpen,     // one more stone gives an open three
+    kShapeThreeClosed, // one more stone gives a four
+    kShapeThreeOpen,   // one more stone gives a straight four
+    kShapeFour,        // one empty cell completes five
+    kShapeFourOpen,    // two or more empty cells complete five
+    kShapeFive,        // five or more in a row
     kShapes
 };
 
 // What a stone on the cell makes over its four lines, weakest first.
 enum Threat : uint8_t {
     kThreatNone,
-    kThreatLow,         // twos and closed threes only
-    kThreatThree,       // one open three
-    kThreatThreeThree,  // two open threes
-    kThreatFour,        // one four, no open three
-    kThreatFourThree,   // a four and an open three
-    kThreatFourFour,    // two fours in two lines
-    kThreatFourOpen,    // a straight four
+    kThreatLow,        // twos and closed threes only
+    kThreatThree,      // one open three
+    kThreatThreeThree, // two open threes
+    kThreatFour,       // one four, no open three
+    kThreatFourThree,  // a four and an open three
+    kThreatFourFour,   // two fours in two lines
+    kThreatFourOpen,   // a straight four
     kThreatFive,
     kThreats
 };

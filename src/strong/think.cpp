@@ -150,9 +150,8 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
         std::memset(allowed, 0, sizeof(allowed));
         const bool searching = fixed || plan.hardMs > 0;
         const bool defend = kDefendThreats && searching && markDefences(&sRoot, vctNodes, allowed, &result->nodes);
-        SearchLimits searchLimits{start,          plan.softMs,     plan.hardMs,
-                                  !fixed,         limits.maxDepth, limits.maxNodes,
-                                  defend ? allowed : nullptr};
+        SearchLimits searchLimits{
+            start, plan.softMs, plan.hardMs, !fixed, limits.maxDepth, limits.maxNodes, defend ? allowed : nullptr};
         SearchOutcome outcome;
         outcome.move = kNoCell;
         if (fixed || plan.hardMs > 0) {

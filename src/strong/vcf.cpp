@@ -47,14 +47,16 @@ static int listFours(const Position &pos, int forced, int out[])
         return 1;
     }
     int n = 0;
+    const CellRange r = rangeNear(pos, kShapeReach);
     for (int pass = 0; pass < 2; pass++)
-        for (int i = 0; i < pos.cellCount; i++) {
-            const int c = pos.cells[i];
-            const int t = pos.threat[att][c];
-            const bool sure = t >= kThreatFourFour;
-            if (t >= kThreatFour && sure == (pass == 0))
-                out[n++] = c;
-        }
+        for (int x = r.x0; x <= r.x1; x++)
+            for (int y = r.y0; y <= r.y1; y++) {
+                const int c = cellOf(x, y);
+                const int t = pos.threat[att][c];
+                const bool sure = t >= kThreatFourFour;
+                if (t >= kThreatFour && sure == (pass == 0))
+                    out[n++] = c;
+            }
     return n;
 }
 

@@ -47,20 +47,22 @@ static int listThreats(const Position &pos, int out[])
     const int att = pos.sideToMove;
     int scores[kMaxCells];
     int n = 0;
-    for (int i = 0; i < pos.cellCount; i++) {
-        const int c = pos.cells[i];
-        const int t = pos.threat[att][c];
-        if (t < kThreatThree || pos.stone[c] != kCellEmpty)
-            continue;
-        const int score = (t >= kThreatFour ? 1 << 20 : 0) + pos.worth[att][c] + pos.worth[att ^ 1][c];
-        int j = n++;
-        for (; j > 0 && scores[j - 1] < score; j--) {
-            out[j] = out[j - 1];
-            scores[j] = scores[j - 1];
+    const CellRange r = rangeNear(pos, kShapeReach);
+    for (int x = r.x0; x <= r.x1; x++)
+        for (int y = r.y0; y <= r.y1; y++) {
+            const int c = cellOf(x, y);
+            const int t = pos.threat[att][c];
+            if (t < kThreatThree || pos.stone[c] != kCellEmpty)
+                continue;
+            const int score = (t >= kThreatFour ? 1 << 20 : 0) + pos.worth[att][c] + pos.worth[att ^ 1][c];
+            int j = n++;
+            for (; j > 0 && scores[j - 1] < score; j--) {
+                out[j] = out[j - 1];
+                scores[j] = scores[j - 1];
+            }
+            out[j] = c;
+            scores[j] = score;
         }
-        out[j] = c;
-        scores[j] = score;
-    }
     return n < kMaxThreatMoves ? n : kMaxThreatMoves;
 }
 
@@ -143,17 +145,19 @@ static bool defend(Position *pos, int depth, VctSearch *search)
     if (foursOf(*pos, def) && vcfSolve(pos, kDefenderVcfFours, kDefenderVcfNodes, nullptr, &search->nodes))
         return false;
     int answers = 0;
-    for (int i = 0; i < pos->cellCount; i++) {
-        const int c = pos->cells[i];
-        if (pos->stone[c] != kCellEmpty || (pos->threat[att][c] < kThreatFour && pos->threat[def][c] < kThreatFour))
-            continue;
-        answers++;
-        positionMake(pos, c);
-        const bool win = attack(pos, depth, search, nullptr);
-        positionUndo(pos);
-        if (!win)
-            return false;
-    }
+    const CellRange r = rangeNear(*pos, kShapeReach);
+    for (int x = r.x0; x <= r.x1; x++)
+        for (int y = r.y0; y <= r.y1; y++) {
+            const int c = cellOf(x, y);
+            if (pos->stone[c] != kCellEmpty || (pos->threat[att][c] < kThreatFour && pos->threat[def][c] < kThreatFour))
+                continue;
+            answers++;
+            positionMake(pos, c);
+            const bool win = attack(pos, depth, search, nullptr);
+            positionUndo(pos);
+            if (!win)
+                return false;
+        }
     return answers > 0;
 }
 
