@@ -37,6 +37,16 @@ constexpr int kTtMinBits = 10;
 constexpr long long kDefaultMemory = 128LL << 20;
 static TtEntry sTt[1 << kTtMaxBits];
 static uint64_t sTtMask = (1ULL << kTtMaxBits) - 1;
+// Whether any entry may be written: the table starts zeroed, and clearing
+// untouched memory would only fault its pages in before the first move.
+static bool sTtUsed = false;
+
+static void clearTable()
+{
+    if (sTtUsed)
+        std::memset(sTt, 0, sizeof(TtEntry) * (sTtMask + 1));
+    sTtUsed = false;
+}
 
 struct SearchState {
     const SearchLimits *limits;
@@ -57,13 +67,16 @@ void searchSetMemory(long long memoryBytes)
     int bits = kTtMinBits;
     while (bits < kTtMaxBits && (static_cast<long long>(sizeof(TtEntry)) << (bits + 1)) <= budget)
         bits++;
+    // Emptied at the old size: past the mask the table is always empty, so
+    // a larger table finds its new part empty and a smaller one leaves none
+    // of its old entries behind.
+    clearTable();
     sTtMask = (1ULL << bits) - 1;
-    std::memset(sTt, 0, sizeof(TtEntry) << bits);
 }
 
 void searchClear()
 {
-    std::memset(sTt, 0, sizeof(TtEntry) * (sTtMask + 1));
+    clearTable();
     std::memset(sState.killer, 0xff, sizeof(sState.killer));
     std::memset(sState.history, 0, sizeof(sState.history));
 }
@@ -258,6 +271,7 @@ void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
     st->limits = &limits;
     st->nodes = 0;
     st->stopped = false;
+    sTtUsed = true;
     // Killers and history start afresh each think: only the table carries
     // over, and a think under depth or node limits empties that too.
     std::memset(st->killer, 0xff, sizeof(st->killer));

@@ -10,7 +10,12 @@
 #include "strong/vct.h"
 
 constexpr int kRootVcfFours = 30;
+// The VCF budget: fixed under depth or node limits, else scaled to the time
+// plan (about 400 fours a millisecond, a tenth of the move), with a floor
+// that answers a zero plan at once.
 constexpr long long kRootVcfNodes = 200000;
+constexpr long long kVcfNodesPerMs = 40;
+constexpr long long kMinVcfNodes = 2000;
 // Threat searches at the root: ours once, the other side's once and then
 // once after each of our best-ordered candidates when it has one.
 constexpr int kRootVctThreats = 12;
@@ -22,11 +27,11 @@ constexpr long long kVctNodesPerMs = 10;
 constexpr long long kMinVctNodes = 1000;
 constexpr long long kMaxVctNodes = 400000;
 constexpr int kDefenceShare = 10;
-// Filtering the root by the other side's threat search cost more time than
-// it saved games at 300 ms a move (30% against the search without it), so
-// it is off until it is cheaper.
-constexpr bool kDefendThreats = false;
-constexpr int kDefenceCandidates = 40;
+// Filtering the root by the other side's threat search: over 40
+// candidates it cost more time than it saved games at 300 ms a move; over
+// the best 12 it breaks even there and has more budget at longer times.
+constexpr bool kDefendThreats = true;
+constexpr int kDefenceCandidates = 12;
 // What a win by threats scores: proved, its length not counted.
 constexpr int kVctWinScore = kMate - 2 * kRootVctThreats - 1;
 
@@ -65,7 +70,7 @@ static int bestOrdered(const Position &pos)
 
 // The moves that need no search: a five, the block of the other side's
 // five, a win by fours. Returns the cell or kNoCell.
-static int quickAnswer(Position *pos, long long vctNodes, StrongResult *result)
+static int quickAnswer(Position *pos, long long vcfNodes, long long vctNodes, StrongResult *result)
 {
     const int us = pos->sideToMove;
     if (pos->threatCount[us][kThreatFive]) {
@@ -77,7 +82,7 @@ static int quickAnswer(Position *pos, long long vctNodes, StrongResult *result)
         return findThreat(*pos, us ^ 1, kThreatFive);
     }
     VcfLine line;
-    if (vcfSolve(pos, kRootVcfFours, kRootVcfNodes, &line, &result->nodes)) {
+    if (vcfSolve(pos, kRootVcfFours, vcfNodes, &line, &result->nodes)) {
         result->score = kMate - line.length;
         copyLine(result, line.cells, line.length);
         return line.cells[0];
@@ -144,7 +149,9 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
     long long vctNodes = fixed ? kRootVctNodes : plan.hardMs * kVctNodesPerMs;
     if (!fixed && plan.hardMs > 0)
         vctNodes = vctNodes < kMinVctNodes ? kMinVctNodes : vctNodes > kMaxVctNodes ? kMaxVctNodes : vctNodes;
-    int cell = quickAnswer(&sRoot, vctNodes, result);
+    long long vcfNodes = fixed ? kRootVcfNodes : plan.hardMs * kVcfNodesPerMs;
+    vcfNodes = vcfNodes < kMinVcfNodes ? kMinVcfNodes : vcfNodes > kRootVcfNodes ? kRootVcfNodes : vcfNodes;
+    int cell = quickAnswer(&sRoot, vcfNodes, vctNodes, result);
     if (cell == kNoCell) {
         static bool allowed[kPadCells];
         std::memset(allowed, 0, sizeof(allowed));
@@ -167,6 +174,11 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
             cell = bestOrdered(sRoot);
         }
     }
+    // Every empty cell lies next to a stone or on an empty board, so the
+    // picker always has a move; this only guards the contract.
+    for (int i = 0; i < sRoot.cellCount && cell == kNoCell; i++)
+        if (sRoot.stone[sRoot.cells[i]] == kCellEmpty)
+            cell = sRoot.cells[i];
     answer(result, cell, result->score);
     result->elapsedMs = static_cast<int>(clockNowMs() - start);
 }
