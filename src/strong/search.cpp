@@ -21,6 +21,7 @@ constexpr int kThreatExtension = 6;
 constexpr int kAspirationFrom = 5;
 constexpr int kAspirationWindow = 60;
 constexpr int kEvalBound = 20000;
+constexpr long long kCheckEvery = 1024;  // nodes between readings of the clock
 
 enum Bound : uint8_t { kBoundNone, kBoundUpper, kBoundLower, kBoundExact };
 
@@ -51,6 +52,7 @@ static void clearTable()
 struct SearchState {
     const SearchLimits *limits;
     long long nodes;
+    long long nextCheck;     // the node count at which the limits are read next
     bool stopped;
     bool mayStop; // the first iteration always finishes
     int killer[kMaxPly][2];
@@ -152,8 +154,12 @@ static void rememberCut(SearchState *st, const Position &pos, int move, int dept
 static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNode, SearchState *st)
 {
     st->pvLength[ply] = ply;
-    if ((++st->nodes & 1023) == 0)
+    // The leaves' VCF adds its fours to the count in jumps, so the limits
+    // are read once the count passes a mark, not on a multiple.
+    if (++st->nodes >= st->nextCheck) {
+        st->nextCheck = st->nodes + kCheckEvery;
         checkLimits(st);
+    }
     if (st->stopped)
         return 0;
     const int us = pos->sideToMove;
@@ -270,6 +276,7 @@ void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
     SearchState *st = &sState;
     st->limits = &limits;
     st->nodes = 0;
+    st->nextCheck = kCheckEvery;
     st->stopped = false;
     sTtUsed = true;
     // Killers and history start afresh each think: only the table carries
