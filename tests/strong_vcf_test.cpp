@@ -3,6 +3,7 @@
 // written here, apart from the engine's shape tables.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -197,7 +198,7 @@ TEST(StrongVcf, AFourTheDefenderAnswersWithFiveFails)
     EXPECT_FALSE(vcfSolve(&gPos, 10, 0, nullptr, nullptr));
 }
 
-TEST(StrongVct, WinsWithAThreeThatBecomesAFourThree)
+TEST(StrongVct, WinsWithADoubleOpenThreeWhereFoursDoNot)
 {
     useSize(20);
     // Two crossing open twos at (10,10): a stone there makes two open
@@ -210,10 +211,24 @@ TEST(StrongVct, WinsWithAThreeThatBecomesAFourThree)
     EXPECT_FALSE(vcfSolve(&gPos, 10, 0, nullptr, nullptr));
     int first = kNoCell;
     ASSERT_TRUE(vctSolve(&gPos, 6, 0, &first, nullptr));
-    b[cellX(first)][cellY(first)] = 1;
+    // The double three, or an open three of either line first.
     EXPECT_TRUE(first == cellOf(10, 10) || first == cellOf(7, 10) || first == cellOf(11, 10) ||
                 first == cellOf(10, 7) || first == cellOf(10, 11))
         << cellX(first) << "," << cellY(first);
+}
+
+TEST(StrongVct, OneOpenTwoIsNoWin)
+{
+    useSize(20);
+    // An open three from it is met at one of its ends, and nothing is left.
+    Board b;
+    makeBoard(b, {{8, 10, 1}, {9, 10, 1}, {3, 3, -1}, {16, 16, -1}, {3, 16, -1}});
+    vcfClear();
+    vctClear();
+    positionSet(&gPos, b, 20);
+    long long nodes = 0;
+    EXPECT_FALSE(vctSolve(&gPos, 6, 0, nullptr, &nodes));
+    EXPECT_GT(nodes, 0);
 }
 
 struct MoveCase {
