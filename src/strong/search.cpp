@@ -53,6 +53,7 @@ struct SearchState {
     const SearchLimits *limits;
     long long nodes;
     long long nextCheck;     // the node count at which the limits are read next
+    int rootScore;           // the score of the root's best move so far
     bool stopped;
     bool mayStop; // the first iteration always finishes
     int killer[kMaxPly][2];
@@ -237,6 +238,8 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
             if (score > alpha) {
                 alpha = score;
                 setPv(st, ply, move);
+                if (ply == 0)
+                    st->rootScore = score;
                 if (alpha >= beta) {
                     if (quiet)
                         rememberCut(st, *pos, move, depth, ply);
@@ -292,6 +295,16 @@ void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
     for (int depth = 1; depth <= maxDepth; depth++) {
         st->mayStop = depth > 1;
         const int score = searchIteration(pos, depth, lastScore, st);
+        if (st->stopped && st->pvLength[0] > 0 && st->pv[0][0] != out->move) {
+            // Cut short, the iteration had still searched this move fully
+            // and found it better than the first: a deeper look beats the
+            // last finished one.
+            out->move = st->pv[0][0];
+            out->score = st->rootScore;
+            out->pvLength = st->pvLength[0] < kStrongMaxPv ? st->pvLength[0] : kStrongMaxPv;
+            for (int i = 0; i < out->pvLength; i++)
+                out->pv[i] = st->pv[0][i];
+        }
         if (st->stopped || st->pvLength[0] == 0)
             break;
         lastScore = score;
