@@ -26,13 +26,15 @@ constexpr long long kRootVctNodes = 60000;
 constexpr long long kVctNodesPerMs = 10;
 constexpr long long kMinVctNodes = 1000;
 constexpr long long kMaxVctNodes = 400000;
-constexpr int kDefenceShare = 10;
+constexpr int kDefenceShare = 10; // each candidate's check gets this fraction
 // Filtering the root by the other side's threat search: over 40
 // candidates it cost more time than it saved games at 300 ms a move; over
 // the best 12 it breaks even there and has more budget at longer times.
 constexpr bool kDefendThreats = true;
 constexpr int kDefenceCandidates = 12;
-// What a win by threats scores: proved, its length not counted.
+// What a win by threats scores: proved against the answers the threat
+// search knows (the fours' blocks, the cells that stop a straight four, the
+// defender's fours), its length not counted.
 constexpr int kVctWinScore = kMate - 2 * kRootVctThreats - 1;
 
 static Position sRoot;
