@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Runs the end-to-end protocol tests against the Windows build under wine, so
-# that line endings, stdio buffering and EOF handling of the real tournament
-# binary are checked on Linux.
+# Runs the end-to-end protocol tests against the Windows builds under wine,
+# so that line endings, stdio buffering and EOF handling of the real
+# tournament binaries are checked on Linux.
 #
 #   scripts/test-windows.sh [extra ctest arguments, e.g. -E WholeGames]
 #
-# Builds build-win/pbrain-ostrel.exe (via package-windows.sh) and the Linux
-# test suite in build/, then runs the ctest label e2e with OSTREL_ENGINE
-# pointing at the exe. Missing packages are installed from Debian's archive.
+# Builds build-win/pbrain-ostrel.exe and build-win/pbrain-ostrel-strong.exe
+# (via package-windows.sh) and the Linux test suite in build/ (or
+# OSTREL_BUILD_DIR), then runs the ctest label e2e with OSTREL_ENGINE
+# pointing at the design engine's exe, and the label strong-e2e with
+# OSTREL_STRONG_ENGINE pointing at the strong engine's. Missing packages are
+# installed from Debian's archive.
 #
 # The wine prefix lives outside the work tree (OSTREL_WINEPREFIX, default
 # ~/.cache/ostrel/wineprefix) so a fresh clone on the same machine reuses it;
@@ -28,16 +31,18 @@ command -v wine >/dev/null || missing+=(wine wine64)
 install_packages "${missing[@]+"${missing[@]}"}"
 
 scripts/package-windows.sh >/dev/null
-exe="$repo_root/build-win/pbrain-ostrel.exe"
 
-# The tests split OSTREL_ENGINE on spaces, so the exe path must have none.
-case "$exe" in
+# The tests hand the engine command to /bin/sh as it stands, so the exe
+# paths must hold no spaces.
+exe_dir="$repo_root/build-win"
+case "$exe_dir" in
   *" "*)
     exe_dir="$(mktemp -d)"
-    cp "$exe" "$exe_dir/"
-    exe="$exe_dir/pbrain-ostrel.exe"
+    cp "$repo_root/build-win/pbrain-ostrel.exe" "$repo_root/build-win/pbrain-ostrel-strong.exe" "$exe_dir/"
     ;;
 esac
+exe="$exe_dir/pbrain-ostrel.exe"
+strong_exe="$exe_dir/pbrain-ostrel-strong.exe"
 
 # Headless and quiet: no display to open windows on, no debug chatter mixed
 # into the engine's stderr, and no offer to download Mono or Gecko (a console
@@ -63,19 +68,26 @@ fi
 wineserver -p
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
-# Warm-up and smoke test in one: the engine must start under wine and end
+# Warm-up and smoke test in one: each engine must start under wine and end
 # cleanly at the end of its input.
-if ! timeout 60 wine "$exe" </dev/null >/dev/null; then
-  echo "pbrain-ostrel.exe does not run under wine" >&2
-  exit 1
-fi
+for e in "$exe" "$strong_exe"; do
+  if ! timeout 60 wine "$e" </dev/null >/dev/null; then
+    echo "$(basename "$e") does not run under wine" >&2
+    exit 1
+  fi
+done
 
+build_dir="${OSTREL_BUILD_DIR:-build}"
 # Always configure and rebuild: a stale test binary would test old
 # expectations.
-cmake -S . -B build "$(werror_option)" >/dev/null
-cmake --build build -j2
+cmake -S . -B "$build_dir" "$(werror_option)" >/dev/null
+cmake --build "$build_dir" -j2
 
-OSTREL_ENGINE="$(command -v wine) $exe" \
-  ctest --test-dir build -L e2e --output-on-failure --no-tests=error "$@"
+wine_cmd="$(command -v wine)"
+# Labels are regular expressions to ctest: anchored, e2e leaves strong-e2e out.
+OSTREL_ENGINE="$wine_cmd $exe" \
+  ctest --test-dir "$build_dir" -L '^e2e$' --output-on-failure --no-tests=error "$@"
+OSTREL_STRONG_ENGINE="$wine_cmd $strong_exe" \
+  ctest --test-dir "$build_dir" -L '^strong-e2e$' --output-on-failure --no-tests=error "$@"
 
 echo "windows e2e: done in ${SECONDS}s" >&2

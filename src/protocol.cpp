@@ -3,6 +3,7 @@
 // so the engine binary, the fuzz target and the browser build share it.
 #include "protocol.h"
 
+#include <cassert>
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -22,25 +23,16 @@
 constexpr int kLineBuffer = 1024;    // an input line holds at most 1023 characters
 constexpr int kReplyBuffer = 4096;   // a reply line holds at most 4095 characters
 constexpr int kWordLength = 20;      // command words are compared over this many characters
-constexpr int kFolderLength = 260;   // INFO folder: 259 characters and a NUL
 
 // Compiled-in settings that reach the manager.
 #define OSTREL_MANAGER_URL "https://gomocup.org/download-gomocup-manager/"
 #define OSTREL_EMAIL "ostrel.engine@gmail.com"
 
-// Game settings from INFO. Stored for the manager's sake; the search depth
-// and width are fixed per command, so nothing reads them.
-struct GameInfo {
-    int timeout_turn;
-    int timeout_match;
-    int max_memory;
-    int time_left;
-    int game_type;
-    int rule;
-    char folder[kFolderLength];
-};
-
 static GameInfo g_info;
+
+// The engine the move commands ask; the design's own unless another was
+// installed since the last protocolReset.
+static ProtocolEngine gEngine;
 
 // The streams of the session being run: commands come from gIn, replies go
 // to gOut.
@@ -230,6 +222,8 @@ static void CmdStart(char *buf)
     size = newSize;
     init();
     resetBoard(gBoard);
+    if (gEngine.newGame)
+        gEngine.newGame();
     Print("OK");
 }
 
@@ -282,12 +276,15 @@ static void CmdInfo(char *buf)
 
 static void CmdAbout(char *)
 {
-    Print("name=\"Ostrel\", version=\"2022\", author=\"Tobrin\", country=\"China\", email=\"" OSTREL_EMAIL "\"");
+    Print("name=\"%s\", version=\"%s\", author=\"Tobrin\", country=\"China\", email=\"" OSTREL_EMAIL "\"",
+          gEngine.name, gEngine.version);
 }
 
 static void CmdRestart(char *)
 {
     resetBoard(gBoard);
+    if (gEngine.newGame)
+        gEngine.newGame();
     Print("OK");
 }
 
@@ -324,18 +321,32 @@ static SearchSettings gSearch = kEngineSearch;
 // ---------------------------------------------------------------------------
 // Move commands
 
-// Searches gBoard, plays the engine's stone on the chosen cell and replies
-// with it. A board with no empty cell has no move to give.
-static void playSearchedMove(int depth, int width)
+// The design's engine: a fixed-depth search per command, the clock unread.
+static Coord designMove(const Board &board, MoveCommand command, const GameInfo &)
+{
+    const int turn = command == kTurnCommand;
+    Coord c{0, 0};
+    fastSearch(board, &c.x, &c.y, turn ? gSearch.turnDepth : gSearch.boardDepth,
+               turn ? gSearch.turnWidth : gSearch.boardWidth, nullptr);
+    return c;
+}
+
+constexpr ProtocolEngine kDesignEngine = {"Ostrel", "2022", designMove, nullptr};
+
+// Asks the engine for its move on gBoard, plays the engine's stone there
+// and replies with it. A board with no empty cell has no move to give.
+static void playSearchedMove(MoveCommand command)
 {
     if (countEmpty(gBoard) == 0) {
         PrintError("board is full");
         return;
     }
-    int x = 0, y = 0;
-    fastSearch(gBoard, &x, &y, depth, width, nullptr);
-    gBoard[x][y] = 1;
-    Print("%d,%d", x, y);
+    const Coord c = gEngine.chooseMove(gBoard, command, g_info);
+    // An engine that answered off the board or on a stone would make the
+    // manager forfeit the game; that is a fault of ours, never a move.
+    assert(inBoard(c.x, c.y) && gBoard[c.x][c.y] == 0);
+    gBoard[c.x][c.y] = 1;
+    Print("%d,%d", c.x, c.y);
 }
 
 static void CmdTurn(char *buf)
@@ -352,7 +363,7 @@ static void CmdTurn(char *buf)
         return;
     }
     gBoard[x][y] = -1;
-    playSearchedMove(gSearch.turnDepth, gSearch.turnWidth);
+    playSearchedMove(kTurnCommand);
 }
 
 // One data line of a BOARD block: "x,y,field", field 1 an own stone and 2
@@ -384,7 +395,7 @@ static void CmdBoard(char *buf)
             break;
         readBoardLine(buf);
     }
-    playSearchedMove(gSearch.boardDepth, gSearch.boardWidth);
+    playSearchedMove(kBoardCommand);
 }
 
 // ---------------------------------------------------------------------------
@@ -417,8 +428,15 @@ void protocolReset()
     init();
     memset(gBoard, 0, sizeof gBoard);
     g_info = GameInfo{};
+    g_info.timeout_turn = g_info.timeout_match = g_info.max_memory = g_info.time_left = kInfoUnset;
     gSessionOver = 0;
     gSearch = kEngineSearch;
+    gEngine = kDesignEngine;
+}
+
+void protocolSetEngine(const ProtocolEngine &engine)
+{
+    gEngine = engine;
 }
 
 void protocolSetSearch(int turnDepth, int turnWidth, int boardDepth, int boardWidth)

@@ -5,10 +5,49 @@
 
 #include <cstdio>
 
+#include "common.h"
+
+constexpr int kFolderLength = 260;  // INFO folder: 259 characters and a NUL
+constexpr int kInfoUnset = -1;      // a clock or memory setting no INFO has given
+
+// Game settings from INFO, as the manager sent them: times in milliseconds,
+// memory in bytes. The clock and memory fields hold kInfoUnset (or any
+// negative value a manager sent) until a usable value arrives; the others
+// start at 0.
+struct GameInfo {
+    int timeout_turn;   // 0: answer at once
+    int timeout_match;  // 0: no limit on the match
+    int max_memory;     // 0: no limit
+    int time_left;      // of the match, before this move
+    int game_type;
+    int rule;
+    char folder[kFolderLength];
+};
+
+enum MoveCommand { kTurnCommand, kBoardCommand };
+
+// The engine behind the move commands. The front end does everything else
+// (lines, parsing, errors, the board, BEGIN's centre move) the same for every
+// engine, so two engines differ only here.
+struct ProtocolEngine {
+    const char *name;     // ABOUT's name and version
+    const char *version;
+    // The engine's move on `board` (1 its own stones, -1 the opponent's, at
+    // least one empty in-play cell), given the settings so far: an empty
+    // in-play cell. `board` stays as it was.
+    Coord (*chooseMove)(const Board &board, MoveCommand command, const GameInfo &info);
+    // Called when START or RESTART begins a new game; may be null.
+    void (*newGame)();
+};
+
 // Puts every piece of protocol state back as a fresh process has it: the
-// 20 by 20 empty board with its line geometry, zeroed INFO settings, the
-// engine's search settings and a session not yet over.
+// 20 by 20 empty board with its line geometry, INFO settings unset, the
+// design's engine with its search settings and a session not yet over.
 void protocolReset();
+
+// Puts `engine` behind the move commands and ABOUT until the next
+// protocolReset.
+void protocolSetEngine(const ProtocolEngine &engine);
 
 // The depth and width of the searches of TURN and BOARD until the next
 // protocolReset, which brings back the engine's own (kTurnDepth,

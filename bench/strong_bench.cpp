@@ -1,0 +1,363 @@
+// ostrel-strong-bench: Ostrel Strong's search on a fixed set of positions,
+// each within a fixed depth and node budget and never on the clock, so that
+// every run gives the same moves, scores and node counts; their hash is the
+// signature any change to the search's behaviour shows up in.
+//
+// Run from the source directory (the expected signature is read from a path
+// relative to the current directory unless --signature-file says otherwise):
+//
+//   build/ostrel-strong-bench [--twice] [--only TEXT] [--signature-file PATH]
+//                             [--update-signature]
+//
+// Exit status: 0 all checks passed, 1 a check failed, 2 bad arguments or a
+// broken position table.
+#include "common.h"
+#include "strong/strong.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+struct BenchPosition {
+    const char *name;
+    int side;            // board side, 5 to kMaxSide
+    int maxDepth;        // deepest iteration
+    long long maxNodes;  // node budget
+    const char *stones;  // "x,y,v ...": v 1 for the side to move, -1 for the other
+};
+
+// Every position stops at its depth or after the budget's nodes, whichever
+// comes first (the search looks at its node count every thousand nodes or
+// so, and always finishes its first iteration, so a count may pass the
+// budget).
+constexpr int kOpeningDepth = 8;
+constexpr int kMidgameDepth = 10;
+constexpr long long kNodeBudget = 40000;
+
+// Fixed for good: the signature covers every entry in this order, so adding,
+// removing or reordering positions means a new expected signature. The
+// openings and midgames are the stone lists of ostrel-bench's table
+// (bench/bench.cpp), copied because that table is private to its program;
+// the threat positions are this bench's own. Budgets are set so that the
+// whole table takes about a second on one core.
+static const BenchPosition kPositions[] = {
+    {"empty-20", 20, kOpeningDepth, kNodeBudget, ""},
+    {"centre1", 20, kOpeningDepth, kNodeBudget, "10,10,-1"},
+    {"centre2", 20, kOpeningDepth, kNodeBudget, "10,10,1 10,11,-1"},
+    {"centre3", 20, kOpeningDepth, kNodeBudget, "10,10,-1 10,11,1 11,10,-1"},
+    {"corner1", 20, kOpeningDepth, kNodeBudget, "0,0,-1"},
+    {"corner3", 20, kOpeningDepth, kNodeBudget, "19,19,-1 18,18,1 19,18,-1"},
+    {"open15", 15, kOpeningDepth, kNodeBudget, "7,7,-1"},
+    {"mid12", 20, kMidgameDepth, kNodeBudget,
+     "10,8,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 13,11,1 "
+     "14,12,-1 15,13,1"},
+    {"mid18", 20, kMidgameDepth, kNodeBudget,
+     "10,8,-1 10,9,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 "
+     "13,9,1 13,10,-1 13,11,1 13,12,1 14,8,-1 14,12,-1 15,7,1 15,13,1"},
+    {"mid25", 20, kMidgameDepth, kNodeBudget,
+     "8,7,-1 9,8,1 10,6,-1 10,7,1 10,8,1 10,9,1 10,10,1 10,11,-1 10,12,1 11,9,-1 11,10,1 "
+     "11,11,-1 11,12,1 12,10,-1 12,11,1 12,13,-1 13,9,-1 13,10,1 13,11,-1 13,12,-1 14,8,1 "
+     "14,9,-1 14,12,1 15,7,-1 15,13,-1"},
+    {"mid10", 20, kMidgameDepth, kNodeBudget,
+     "9,10,-1 9,13,-1 10,9,-1 10,10,1 10,11,-1 11,10,1 11,11,-1 11,12,1 12,11,1 13,12,1"},
+    {"mid13-five", 20, kMidgameDepth, kNodeBudget,
+     "9,10,1 9,13,1 10,9,1 10,10,-1 10,11,1 11,10,-1 11,11,1 11,12,-1 12,10,-1 12,11,-1 "
+     "13,10,-1 13,12,-1 14,9,1"},
+    {"mid10-15", 15, kMidgameDepth, kNodeBudget,
+     "6,7,-1 6,8,-1 6,9,1 7,7,-1 7,8,1 8,5,-1 8,6,1 8,7,1 8,8,1 9,6,-1"},
+    {"mid16-15", 15, kMidgameDepth, kNodeBudget,
+     "5,9,-1 6,7,-1 6,8,-1 6,9,1 7,7,-1 7,8,1 7,9,1 8,5,-1 8,6,1 8,7,1 8,8,1 8,9,1 8,10,-1 "
+     "9,6,-1 9,9,-1 10,9,1"},
+    {"mid16-spread", 20, kMidgameDepth, kNodeBudget,
+     "3,3,-1 4,4,1 5,5,1 5,14,-1 6,6,1 7,7,-1 8,8,1 10,10,1 11,14,1 12,14,-1 13,14,-1 "
+     "14,5,1 14,14,-1 14,16,-1 15,14,1 16,14,-1"},
+    // Threats. A four of its own to complete; the other side's four to block.
+    {"own-four", 20, kMidgameDepth, kNodeBudget, "4,3,-1 5,3,1 6,3,1 7,3,1 8,3,1 12,12,-1 12,13,-1"},
+    {"block-four", 20, kMidgameDepth, kNodeBudget, "5,3,-1 6,3,-1 7,3,-1 8,3,-1 4,3,1 12,12,1"},
+    // At 7,7 a closed four and an open three cross: a win by fours the other
+    // side cannot stop, and it has nothing faster.
+    {"four-three", 20, kMidgameDepth, kNodeBudget,
+     "4,7,1 5,7,1 6,7,1 7,5,1 7,6,1 3,7,-1 12,12,-1 13,12,-1 12,14,-1 3,15,-1"},
+    // The other side's open three must be answered; a quiet move loses.
+    {"block-three", 20, kMidgameDepth, kNodeBudget, "8,8,-1 9,8,-1 10,8,-1 9,9,1 5,12,1"},
+};
+constexpr int kNumPositions = sizeof kPositions / sizeof kPositions[0];
+
+struct Options {
+    int twice = 0;
+    int updateSignature = 0;
+    const char *only = nullptr;
+    std::string signatureFile = "bench/expected_strong_signature.txt";
+};
+
+struct Result {
+    int ran;
+    Coord move;
+    int score, depth;
+    long long nodes;
+    double ms;
+};
+
+static void usage(FILE *out)
+{
+    fprintf(out,
+            "usage: ostrel-strong-bench [options]\n"
+            "  --twice            run the table twice in one process and require identical moves,\n"
+            "                     scores, depths and node counts\n"
+            "  --only TEXT        run only positions whose name contains TEXT (no signature check)\n"
+            "  --signature-file PATH\n"
+            "                     expected signature, default bench/expected_strong_signature.txt\n"
+            "                     relative to the current directory (run from the source dir)\n"
+            "  --update-signature write this run's signature to that file instead of checking it\n"
+            "exit status: 0 ok, 1 a check failed, 2 bad arguments or position table\n");
+}
+
+static int parseArgs(int argc, char **argv, Options &opt)
+{
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!strcmp(a, "--twice")) {
+            opt.twice = 1;
+        } else if (!strcmp(a, "--update-signature")) {
+            opt.updateSignature = 1;
+        } else if (!strcmp(a, "--signature-file") && next) {
+            opt.signatureFile = next;
+            i++;
+        } else if (!strcmp(a, "--only") && next) {
+            opt.only = next;
+            i++;
+        } else if (!strcmp(a, "-h") || !strcmp(a, "--help")) {
+            usage(stdout);
+            exit(0);
+        } else {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Sets the board side and fills `board` from the position's stone list.
+// A malformed table is a bug in this file, so it stops the bench outright.
+static void loadPosition(const BenchPosition &pos, Board &board)
+{
+    if (pos.side < 5 || pos.side > kMaxSide || pos.maxDepth < 1 || pos.maxNodes < 1) {
+        fprintf(stderr, "position %s: bad side or budget\n", pos.name);
+        exit(2);
+    }
+    size = pos.side;
+    init();
+    resetBoard(board);
+    const char *p = pos.stones;
+    for (;;) {
+        while (*p == ' ')
+            p++;
+        if (!*p)
+            break;
+        int x = 0, y = 0, v = 0, used = 0;
+        if (sscanf(p, "%d,%d,%d%n", &x, &y, &v, &used) != 3 || !inBoard(x, y) || (v != 1 && v != -1) ||
+            board[x][y] != 0) {
+            fprintf(stderr, "position %s: bad stone near \"%.12s\"\n", pos.name, p);
+            exit(2);
+        }
+        board[x][y] = v;
+        p += used;
+    }
+}
+
+static int sameBoard(const Board &a, const Board &b)
+{
+    for (int x = 0; x < kMaxSide; x++)
+        for (int y = 0; y < kMaxSide; y++)
+            if (a[x][y] != b[x][y])
+                return 0;
+    return 1;
+}
+
+// FNV-1a over each value's eight bytes, low byte first, so the signature
+// does not depend on the host's byte order.
+static void hashValue(uint64_t &h, long long v)
+{
+    const uint64_t u = static_cast<uint64_t>(v);
+    for (int i = 0; i < 8; i++) {
+        h ^= (u >> (8 * i)) & 0xffu;
+        h *= 1099511628211ull;
+    }
+}
+
+// Searches one position as a fresh game's first think would: no clock, the
+// position's own depth and node budget, the default memory.
+static Result searchPosition(const BenchPosition &pos, int *failures)
+{
+    Board board = {}, before = {};
+    loadPosition(pos, board);
+    copyBoard(board, before);
+    StrongLimits limits{};
+    limits.turnMs = limits.matchMs = limits.timeLeftMs = -1;
+    limits.maxDepth = pos.maxDepth;
+    limits.maxNodes = pos.maxNodes;
+    strongNewGame();
+    StrongResult out;
+    const auto t0 = std::chrono::steady_clock::now();
+    strongThink(board, limits, &out);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+
+    char move[16];
+    snprintf(move, sizeof move, "%d,%d", out.move.x, out.move.y);
+    printf("%-14s %4d %7s %7d %5d %10lld %9.1f", pos.name, pos.side, move, out.score, out.depth, out.nodes, ms);
+    if (!sameBoard(board, before)) {
+        printf(" BOARD CHANGED BY SEARCH");
+        ++*failures;
+    }
+    if (!isEmpty(before, out.move.x, out.move.y)) {
+        printf(" ILLEGAL MOVE");
+        ++*failures;
+    }
+    printf("\n");
+    fflush(stdout);
+    return Result{1, out.move, out.score, out.depth, out.nodes, ms};
+}
+
+// One pass over the table; returns the number of failed checks.
+static int runTable(const Options &opt, Result results[])
+{
+    int failures = 0;
+    printf("%-14s %4s %7s %7s %5s %10s %9s\n", "position", "side", "move", "score", "depth", "nodes", "ms");
+    for (int i = 0; i < kNumPositions; i++) {
+        results[i].ran = 0;
+        if (opt.only && !strstr(kPositions[i].name, opt.only))
+            continue;
+        results[i] = searchPosition(kPositions[i], &failures);
+    }
+    return failures;
+}
+
+static int compareTwice(const Result first[], const Result second[])
+{
+    int failures = 0;
+    for (int i = 0; i < kNumPositions; i++) {
+        const Result &a = first[i], &b = second[i];
+        if (!a.ran)
+            continue;
+        if (a.move.x != b.move.x || a.move.y != b.move.y || a.score != b.score || a.depth != b.depth ||
+            a.nodes != b.nodes) {
+            printf("TWICE MISMATCH %s: first %d,%d score %d depth %d nodes %lld, "
+                   "second %d,%d score %d depth %d nodes %lld\n",
+                   kPositions[i].name, a.move.x, a.move.y, a.score, a.depth, a.nodes, b.move.x, b.move.y,
+                   b.score, b.depth, b.nodes);
+            failures++;
+        }
+    }
+    if (failures == 0)
+        printf("second pass identical\n");
+    return failures;
+}
+
+static uint64_t signatureOf(const Result results[])
+{
+    uint64_t h = 14695981039346656037ull;
+    for (int i = 0; i < kNumPositions; i++) {
+        hashValue(h, results[i].move.x);
+        hashValue(h, results[i].move.y);
+        hashValue(h, results[i].score);
+        hashValue(h, results[i].nodes);
+    }
+    return h;
+}
+
+// Reads the first hex number in the file; 0 and *found = 0 when there is
+// none to read.
+static uint64_t readSignature(const std::string &path, int *found)
+{
+    *found = 0;
+    FILE *f = fopen(path.c_str(), "r");
+    if (!f)
+        return 0;
+    unsigned long long v = 0;
+    if (fscanf(f, " %llx", &v) == 1)
+        *found = 1;
+    fclose(f);
+    return v;
+}
+
+static int writeSignature(const std::string &path, uint64_t sig)
+{
+    FILE *f = fopen(path.c_str(), "w");
+    if (!f)
+        return 0;
+    const int ok = fprintf(f, "0x%016" PRIx64 "\n", sig) > 0;
+    return fclose(f) == 0 && ok;
+}
+
+// Checks (or, with --update-signature, writes) the signature; returns the
+// number of failed checks.
+static int checkSignature(const Options &opt, const Result results[], int failuresSoFar)
+{
+    const uint64_t sig = signatureOf(results);
+    printf("signature 0x%016" PRIx64 "\n", sig);
+    if (opt.updateSignature) {
+        // Never bless answers that already failed a check.
+        if (failuresSoFar > 0) {
+            printf("signature NOT written: %d check(s) failed\n", failuresSoFar);
+            return 0;
+        }
+        if (writeSignature(opt.signatureFile, sig)) {
+            printf("signature written to %s\n", opt.signatureFile.c_str());
+            return 0;
+        }
+        printf("cannot write %s\n", opt.signatureFile.c_str());
+        return 1;
+    }
+    int found = 0;
+    const uint64_t expected = readSignature(opt.signatureFile, &found);
+    if (!found) {
+        printf("signature MISMATCH (no expected signature in %s)\n", opt.signatureFile.c_str());
+        return 1;
+    }
+    if (expected != sig) {
+        printf("signature MISMATCH (expected 0x%016" PRIx64 ")\n", expected);
+        return 1;
+    }
+    printf("signature OK\n");
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    Options opt;
+    if (!parseArgs(argc, argv, opt)) {
+        usage(stderr);
+        return 2;
+    }
+    Result first[kNumPositions];
+    int failures = runTable(opt, first);
+    if (opt.twice) {
+        // Each position starts a new game, so nothing the first pass left
+        // behind may change a move, a score or even a node count.
+        printf("\nsecond pass\n");
+        Result second[kNumPositions];
+        failures += runTable(opt, second);
+        failures += compareTwice(first, second);
+    }
+
+    long long nodes = 0;
+    double ms = 0;
+    for (const Result &r : first)
+        if (r.ran) {
+            nodes += r.nodes;
+            ms += r.ms;
+        }
+    printf("\ntotal: %lld nodes, %.1f ms, %.0f nodes per second\n", nodes, ms, ms > 0 ? nodes * 1000.0 / ms : 0.0);
+
+    if (opt.only)
+        printf("signature not checked (--only runs part of the table)\n");
+    else
+        failures += checkSignature(opt, first, failures);
+    if (failures > 0)
+        printf("FAILED: %d check(s)\n", failures);
+    return failures > 0 ? 1 : 0;
+}

@@ -1,0 +1,118 @@
+// Move picking: the candidates are the empty cells near stones, scored by
+// what a stone there makes for the side to move and what it takes from the
+// other side; the next move is the best left, equal scores in cell order.
+#include "strong/movePick.h"
+
+// A cell's attack counts a little more than its defence: a threat made
+// moves the game, a threat taken only holds it.
+constexpr int kAttackNumer = 5;
+constexpr int kAttackDenom = 4;
+constexpr int kKillerBonus[2] = {400, 300}; // [killer slot]
+constexpr int kTtBonus = 1 << 28;
+
+int threatLevel(const Position &pos)
+{
+    const int them = pos.sideToMove ^ 1;
+    if (pos.threatCount[them][kThreatFive])
+        return 2;
+    if (pos.threatCount[them][kThreatFourOpen])
+        return 1;
+    return 0;
+}
+
+static int cellScore(const Position &pos, int c, const PickHints &hints)
+{
+    const int us = pos.sideToMove;
+    int score = pos.worth[us][c] * kAttackNumer / kAttackDenom + pos.worth[us ^ 1][c];
+    if (pos.threat[us][c] >= kThreatFour)
+        score += 50;
+    if (c == hints.killer[0])
+        score += kKillerBonus[0];
+    else if (c == hints.killer[1])
+        score += kKillerBonus[1];
+    if (hints.history)
+        score += hints.history[c] >> 6;
+    return score;
+}
+
+// Whether a cell belongs to the node's moves at threat level `level`.
+static bool allowed(const Position &pos, int c, int level)
+{
+    const int us = pos.sideToMove;
+    if (pos.stone[c] != kCellEmpty)
+        return false;
+    if (level == 2)
+        return pos.threat[us ^ 1][c] == kThreatFive;
+    if (level == 1)
+        return pos.threat[us ^ 1][c] >= kThreatFour || pos.threat[us][c] >= kThreatFour;
+    return pos.near[c] > 0 || pos.threat[us][c] != kThreatNone || pos.threat[us ^ 1][c] != kThreatNone;
+}
+
+void pickStart(MovePick *pick, const Position &pos, const PickHints &hints)
+{
+    const int us = pos.sideToMove;
+    pick->count = 0;
+    pick->next = 0;
+    pick->ttTried = false;
+    pick->ttMove = kNoCell;
+    // A five of our own ends the game: nothing else is worth listing.
+    int level = threatLevel(pos);
+    if (pos.threatCount[us][kThreatFive]) {
+        pick->cells[pick->count] = findThreat(pos, us, kThreatFive);
+        pick->scores[pick->count++] = kTtBonus;
+        pick->forced = true;
+        return;
+    }
+    pick->forced = level > 0;
+    if (hints.ttMove != kNoCell && allowed(pos, hints.ttMove, level))
+        pick->ttMove = hints.ttMove;
+    const CellRange r = rangeNear(pos, kShapeReach);
+    for (int x = r.x0; x <= r.x1; x++)
+        for (int y = r.y0; y <= r.y1; y++) {
+            const int c = cellOf(x, y);
+            if (!allowed(pos, c, level) || c == pick->ttMove)
+                continue;
+            pick->cells[pick->count] = c;
+            pick->scores[pick->count++] = cellScore(pos, c, hints);
+        }
+    // An empty board has no stone to be near: its centre stands in.
+    if (pick->count == 0 && pick->ttMove == kNoCell && pos.cellCount > 0) {
+        const int centre = cellOf(pos.side / 2, pos.side / 2);
+        if (pos.stone[centre] == kCellEmpty) {
+            pick->cells[0] = centre;
+            pick->scores[pick->count++] = 0;
+        } else {
+            for (int i = 0; i < pos.cellCount && pick->count == 0; i++)
+                if (pos.stone[pos.cells[i]] == kCellEmpty) {
+                    pick->cells[0] = pos.cells[i];
+                    pick->scores[pick->count++] = 0;
+                }
+        }
+    }
+}
+
+int pickNext(MovePick *pick)
+{
+    if (!pick->ttTried) {
+        pick->ttTried = true;
+        if (pick->ttMove != kNoCell)
+            return pick->ttMove;
+    }
+    if (pick->next >= pick->count)
+        return kNoCell;
+    // Selection: the first of the best left, so equal scores keep cell order.
+    int best = pick->next;
+    for (int i = pick->next + 1; i < pick->count; i++)
+        if (pick->scores[i] > pick->scores[best])
+            best = i;
+    const int cell = pick->cells[best];
+    const int score = pick->scores[best];
+    for (int i = best; i > pick->next; i--) {
+        pick->cells[i] = pick->cells[i - 1];
+        pick->scores[i] = pick->scores[i - 1];
+    }
+    pick->cells[pick->next] = cell;
+    pick->scores[pick->next] = score;
+    pick->next++;
+    return cell;
+}

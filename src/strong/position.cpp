@@ -1,0 +1,219 @@
+// The incremental position: a move changes the keys of the cells within 4
+// along its four lines only, so only those cells' shapes are looked up
+// again.
+#include "strong/position.h"
+
+#include <cstring>
+
+static uint64_t sZobrist[kPadCells][2];
+
+static uint64_t splitMix(uint64_t *state)
+{
+    uint64_t z = (*state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+static void zobristInit()
+{
+    static bool done = false;
+    if (done)
+        return;
+    uint64_t state = 0x0572e1ULL;
+    for (int c = 0; c < kPadCells; c++)
+        for (int s = 0; s < 2; s++)
+            sZobrist[c][s] = splitMix(&state);
+    done = true;
+}
+
+uint64_t zobristOf(int cell, int colour)
+{
+    return sZobrist[cell][colour - 1];
+}
+
+// Drops an empty cell's threats and worths from the totals, or adds them.
+static void countCell(Position *pos, int cell, int sign)
+{
+    for (int s = 0; s < 2; s++) {
+        pos->threatCount[s][pos->threat[s][cell]] += sign;
+        pos->worthSum[s] += sign * pos->worth[s][cell];
+    }
+}
+
+// Looks an empty cell's shapes up again from its keys.
+static void refreshCell(Position *pos, int cell)
+{
+    for (int s = 0; s < 2; s++) {
+        int combo = 0;
+        for (int d = 0; d < 4; d++)
+            combo |= gShapeTable[s][pos->key[cell][d]] << (3 * d);
+        pos->threat[s][cell] = gThreatTable[combo];
+        pos->worth[s][cell] = gWorthTable[combo];
+    }
+}
+
+static void clearCell(Position *pos, int cell)
+{
+    for (int s = 0; s < 2; s++) {
+        pos->threat[s][cell] = kThreatNone;
+        pos->worth[s][cell] = 0;
+    }
+}
+
+static LineKey keyFromScratch(const Position &pos, int cell, int d)
+{
+    LineKey key = 0;
+    for (int k = -4; k <= 4; k++)
+        if (k != 0)
+            key |= static_cast<LineKey>(pos.stone[cell + k * kStep[d]] << (2 * keySlot(k)));
+    return key;
+}
+
+static void growBox(Position *pos, int x, int y)
+{
+    pos->box[0] = x < pos->box[0] ? x : pos->box[0];
+    pos->box[1] = x > pos->box[1] ? x : pos->box[1];
+    pos->box[2] = y < pos->box[2] ? y : pos->box[2];
+    pos->box[3] = y > pos->box[3] ? y : pos->box[3];
+}
+
+void positionSet(Position *pos, const Board &board, int side)
+{
+    shapesInit();
+    zobristInit();
+    std::memset(pos, 0, sizeof(*pos));
+    pos->side = side;
+    pos->box[0] = pos->box[2] = side;
+    pos->box[1] = pos->box[3] = -1;
+    for (int c = 0; c < kPadCells; c++)
+        pos->stone[c] = kCellWall;
+    for (int x = 0; x < side; x++)
+        for (int y = 0; y < side; y++) {
+            const int c = cellOf(x, y);
+            pos->cells[pos->cellCount++] = c;
+            pos->stone[c] = board[x][y] == 1 ? 1 : board[x][y] == -1 ? 2 : kCellEmpty;
+            if (pos->stone[c] != kCellEmpty) {
+                pos->hash ^= zobristOf(c, pos->stone[c]);
+                growBox(pos, x, y);
+            }
+        }
+    for (int i = 0; i < pos->cellCount; i++) {
+        const int c = pos->cells[i];
+        for (int d = 0; d < 4; d++)
+            pos->key[c][d] = keyFromScratch(*pos, c, d);
+        if (pos->stone[c] == kCellEmpty) {
+            refreshCell(pos, c);
+            countCell(pos, c, 1);
+        }
+        if (pos->stone[c] != kCellEmpty)
+            for (int dx = -2; dx <= 2; dx++)
+                for (int dy = -2; dy <= 2; dy++)
+                    pos->near[c + dx * kPadSide + dy]++;
+    }
+    // The board's stones carry no order; the search never undoes them.
+    pos->moveCount = 0;
+}
+
+// Changes the keys along the four lines through `cell` for a stone of
+// `colour` coming or going, and refreshes the empty cells they belong to.
+static void updateLines(Position *pos, int cell, int colour)
+{
+    for (int d = 0; d < 4; d++) {
+        const int step = kStep[d];
+        for (int k = 1; k <= 4; k++) {
+            const int after = cell + k * step;
+            const int before = cell - k * step;
+            pos->key[after][d] ^= static_cast<LineKey>(colour << (2 * keySlot(-k)));
+            pos->key[before][d] ^= static_cast<LineKey>(colour << (2 * keySlot(k)));
+            if (pos->stone[after] == kCellEmpty) {
+                countCell(pos, after, -1);
+                refreshCell(pos, after);
+                countCell(pos, after, 1);
+            }
+            if (pos->stone[before] == kCellEmpty) {
+                countCell(pos, before, -1);
+                refreshCell(pos, before);
+                countCell(pos, before, 1);
+            }
+        }
+    }
+}
+
+static void addNear(Position *pos, int cell, int delta)
+{
+    for (int dx = -2; dx <= 2; dx++)
+        for (int dy = -2; dy <= 2; dy++)
+            pos->near[cell + dx * kPadSide + dy] += delta;
+}
+
+void positionMake(Position *pos, int cell)
+{
+    const int colour = pos->sideToMove + 1;
+    countCell(pos, cell, -1);
+    clearCell(pos, cell);
+    pos->stone[cell] = static_cast<uint8_t>(colour);
+    updateLines(pos, cell, colour);
+    addNear(pos, cell, 1);
+    pos->hash ^= zobristOf(cell, colour);
+    for (int i = 0; i < 4; i++)
+        pos->boxBefore[pos->moveCount][i] = static_cast<int8_t>(pos->box[i]);
+    growBox(pos, cellX(cell), cellY(cell));
+    pos->moves[pos->moveCount++] = cell;
+    pos->sideToMove ^= 1;
+}
+
+void positionUndo(Position *pos)
+{
+    const int cell = pos->moves[--pos->moveCount];
+    for (int i = 0; i < 4; i++)
+        pos->box[i] = pos->boxBefore[pos->moveCount][i];
+    pos->sideToMove ^= 1;
+    const int colour = pos->sideToMove + 1;
+    pos->hash ^= zobristOf(cell, colour);
+    addNear(pos, cell, -1);
+    pos->stone[cell] = kCellEmpty;
+    updateLines(pos, cell, colour);
+    refreshCell(pos, cell);
+    countCell(pos, cell, 1);
+}
+
+int findThreat(const Position &pos, int side, int least)
+{
+    const CellRange r = rangeNear(pos, kShapeReach);
+    for (int x = r.x0; x <= r.x1; x++)
+        for (int y = r.y0; y <= r.y1; y++) {
+            const int c = cellOf(x, y);
+            if (pos.stone[c] == kCellEmpty && pos.threat[side][c] >= least)
+                return c;
+        }
+    return kNoCell;
+}
+
+// The side to move's threats are worth more: it plays first.
+constexpr int kToMoveNumer = 3;
+constexpr int kToMoveDenom = 2;
+
+int evaluatePosition(const Position &pos)
+{
+    const int us = pos.sideToMove;
+    return pos.worthSum[us] * kToMoveNumer / kToMoveDenom - pos.worthSum[us ^ 1];
+}
+
+bool lastMoveWon(const Position &pos)
+{
+    if (pos.moveCount == 0)
+        return false;
+    const int cell = pos.moves[pos.moveCount - 1];
+    const int colour = pos.stone[cell];
+    for (int d = 0; d < 4; d++) {
+        int run = 1;
+        for (int c = cell + kStep[d]; pos.stone[c] == colour; c += kStep[d])
+            run++;
+        for (int c = cell - kStep[d]; pos.stone[c] == colour; c -= kStep[d])
+            run++;
+        if (run >= 5)
+            return true;
+    }
+    return false;
+}

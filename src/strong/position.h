@@ -1,0 +1,101 @@
+// The position the strong search works on: stones on a board padded by
+// walls, the line key of every cell in every direction, each empty cell's
+// shapes, threat and worth for both sides, the count of cells per threat,
+// the summed worths and the hash, all kept move by move.
+#pragma once
+
+#include <cstdint>
+
+#include "common.h"
+#include "strong/shapes.h"
+
+// Cells are indexed on a board padded by 4 wall cells each side, so a
+// cell's line neighbours are never out of the array.
+constexpr int kPad = 4;
+constexpr int kPadSide = kMaxSide + 2 * kPad;
+constexpr int kPadCells = kPadSide * kPadSide;
+constexpr int kNoCell = -1;
+
+// [direction]: the index step along each line: x, y, x = y, x = -y.
+constexpr int kStep[4] = {kPadSide, 1, kPadSide + 1, kPadSide - 1};
+
+inline int cellOf(int x, int y)
+{
+    return (x + kPad) * kPadSide + y + kPad;
+}
+
+inline int cellX(int cell)
+{
+    return cell / kPadSide - kPad;
+}
+
+inline int cellY(int cell)
+{
+    return cell % kPadSide - kPad;
+}
+
+struct Position {
+    int side;                     // the in-play side length
+    int sideToMove;               // 0 black (the root's own), 1 white
+    uint8_t stone[kPadCells];     // kCellEmpty, 1 black, 2 white, kCellWall
+    LineKey key[kPadCells][4];    // [cell][direction]
+    uint8_t threat[2][kPadCells]; // [side][cell]: kThreatNone on stones
+    int16_t worth[2][kPadCells];  // [side][cell]: 0 on stones
+    uint8_t near[kPadCells];      // stones within 2 cells (5x5 square)
+    int threatCount[2][kThreats]; // [side][threat]: empty cells
+    int worthSum[2];              // [side]
+    uint64_t hash;
+    int moveCount;
+    int moves[kMaxCells];
+    int cellCount; // in-play cells, listed in cells[]
+    int cells[kMaxCells];
+    int box[4];                     // the stones' x and y bounds: x0, x1, y0, y1
+    int8_t boxBefore[kMaxCells][4]; // [move number]: box before that move
+};
+
+// The in-play cells within `margin` of the stones' bounds, x-major as in
+// cells[]. No stone gives no cell.
+struct CellRange {
+    int x0, x1, y0, y1;
+};
+
+// Every cell with a shape for either side lies within 4 of a stone along a
+// line, so a range of margin 4 holds all cells the searches look at.
+constexpr int kShapeReach = 4;
+
+inline CellRange rangeNear(const Position &pos, int margin)
+{
+    if (pos.box[1] < pos.box[0])
+        return CellRange{0, -1, 0, -1};
+    const int last = pos.side - 1;
+    const int x0 = pos.box[0] - margin, x1 = pos.box[1] + margin;
+    const int y0 = pos.box[2] - margin, y1 = pos.box[3] + margin;
+    return CellRange{x0 < 0 ? 0 : x0, x1 > last ? last : x1, y0 < 0 ? 0 : y0, y1 > last ? last : y1};
+}
+
+// Sets `pos` to `board` (1 black = side to move, -1 white) of side length
+// `side`.
+void positionSet(Position *pos, const Board &board, int side);
+
+// Plays `cell` (empty, in play) for the side to move, and takes it back.
+void positionMake(Position *pos, int cell);
+void positionUndo(Position *pos);
+
+// The shape `side` makes on empty `cell` in direction d.
+inline int shapeAt(const Position &pos, int side, int cell, int d)
+{
+    return gShapeTable[side][pos.key[cell][d]];
+}
+
+// The first in-play empty cell (in cells[] order) where `side` has a threat
+// of at least `least`, or kNoCell.
+int findThreat(const Position &pos, int side, int least);
+
+// The static evaluation from the side to move's view.
+int evaluatePosition(const Position &pos);
+
+// The hash of the stones alone, from scratch (tests check the kept one).
+uint64_t zobristOf(int cell, int colour);
+
+// Whether the last move made a five.
+bool lastMoveWon(const Position &pos);

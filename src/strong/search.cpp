@@ -1,0 +1,325 @@
+// The search. Gomoku's threats decide most games, so every node first asks
+// the threat counts whether the game is already won or lost, the move lists
+// shrink to the answers when a five or a straight four is threatened, and a
+// leaf looks for a win by fours before it trusts the static evaluation.
+#include "strong/search.h"
+
+#include <cstring>
+
+#include "strong/clock.h"
+#include "strong/movePick.h"
+#include "strong/vcf.h"
+
+constexpr int kMaxPly = 96;
+constexpr int kLeafVcfFours = 6;
+constexpr long long kLeafVcfNodes = 400;
+// Quiet nodes try the best few; the picker's order is good enough that a
+// 25th move rarely matters more than the depth the cap buys.
+constexpr int kMaxQuietMoves = 24;
+// Plies past the nominal depth spent answering straight fours to come.
+constexpr int kThreatExtension = 6;
+constexpr int kAspirationFrom = 5;
+constexpr int kAspirationWindow = 60;
+constexpr int kEvalBound = 20000;
+constexpr long long kCheckEvery = 1024;  // nodes between readings of the clock
+
+enum Bound : uint8_t { kBoundNone, kBoundUpper, kBoundLower, kBoundExact };
+
+struct TtEntry {
+    uint64_t key;
+    int16_t score;
+    int16_t move;
+    int8_t depth;
+    uint8_t bound;
+};
+
+constexpr int kTtMaxBits = 22;
+constexpr int kTtMinBits = 10;
+constexpr long long kDefaultMemory = 128LL << 20;
+static TtEntry sTt[1 << kTtMaxBits];
+static uint64_t sTtMask = (1ULL << kTtMaxBits) - 1;
+// Whether any entry may be written: the table starts zeroed, and clearing
+// untouched memory would only fault its pages in before the first move.
+static bool sTtUsed = false;
+
+static void clearTable()
+{
+    if (sTtUsed)
+        std::memset(sTt, 0, sizeof(TtEntry) * (sTtMask + 1));
+    sTtUsed = false;
+}
+
+struct SearchState {
+    const SearchLimits *limits;
+    long long nodes;
+    long long nextCheck;     // the node count at which the limits are read next
+    int rootScore;           // the score of the root's best move so far
+    bool stopped;
+    bool mayStop; // the first iteration always finishes
+    int killer[kMaxPly][2];
+    int history[2][kPadCells];
+    int pvLength[kMaxPly];
+    int pv[kMaxPly][kMaxPly];
+};
+
+static SearchState sState;
+
+void searchSetMemory(long long memoryBytes)
+{
+    const long long budget = (memoryBytes > 0 ? memoryBytes : kDefaultMemory) / 2;
+    int bits = kTtMinBits;
+    while (bits < kTtMaxBits && (static_cast<long long>(sizeof(TtEntry)) << (bits + 1)) <= budget)
+        bits++;
+    // Emptied at the old size: past the mask the table is always empty, so
+    // a larger table finds its new part empty and a smaller one leaves none
+    // of its old entries behind.
+    clearTable();
+    sTtMask = (1ULL << bits) - 1;
+}
+
+void searchClear()
+{
+    clearTable();
+    std::memset(sState.killer, 0xff, sizeof(sState.killer));
+    std::memset(sState.history, 0, sizeof(sState.history));
+}
+
+// Mate scores are stored from the node, not the root, so that a hit
+// elsewhere in the tree reads the right distance.
+static int scoreToTt(int score, int ply)
+{
+    return score > kMateBound ? score + ply : score < -kMateBound ? score - ply : score;
+}
+
+static int scoreFromTt(int score, int ply)
+{
+    return score > kMateBound ? score - ply : score < -kMateBound ? score + ply : score;
+}
+
+static uint64_t ttKey(const Position &pos)
+{
+    return pos.hash ^ (pos.sideToMove ? 0x510e527fade682d1ULL : 0);
+}
+
+static void checkLimits(SearchState *st)
+{
+    if (!st->mayStop)
+        return;
+    if (st->limits->maxNodes && st->nodes >= st->limits->maxNodes)
+        st->stopped = true;
+    if (st->limits->useClock && clockNowMs() - st->limits->startMs >= st->limits->hardMs)
+        st->stopped = true;
+}
+
+static void setPv(SearchState *st, int ply, int move)
+{
+    st->pv[ply][ply] = move;
+    for (int i = ply + 1; i < st->pvLength[ply + 1]; i++)
+        st->pv[ply][i] = st->pv[ply + 1][i];
+    st->pvLength[ply] = st->pvLength[ply + 1] > ply + 1 ? st->pvLength[ply + 1] : ply + 1;
+}
+
+// The mate score of a win by fours for the side to move, or 0.
+static int vcfScore(Position *pos, int ply, SearchState *st)
+{
+    if (foursOf(*pos, pos->sideToMove)) {
+        VcfLine line;
+        if (vcfSolve(pos, kLeafVcfFours, kLeafVcfNodes, &line, &st->nodes))
+            return kMate - ply - line.length;
+    }
+    return 0;
+}
+
+// A leaf: a win by fours for the side to move, else the evaluation.
+static int leafScore(Position *pos, int ply, SearchState *st)
+{
+    const int win = vcfScore(pos, ply, st);
+    if (win)
+        return win;
+    int eval = evaluatePosition(*pos);
+    return eval > kEvalBound ? kEvalBound : eval < -kEvalBound ? -kEvalBound : eval;
+}
+
+static void rememberCut(SearchState *st, const Position &pos, int move, int depth, int ply)
+{
+    if (st->killer[ply][0] != move) {
+        st->killer[ply][1] = st->killer[ply][0];
+        st->killer[ply][0] = move;
+    }
+    int &h = st->history[pos.sideToMove][move];
+    h += depth * depth;
+    if (h > (1 << 20))
+        h = 1 << 20;
+}
+
+static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNode, SearchState *st)
+{
+    st->pvLength[ply] = ply;
+    // The leaves' VCF adds its fours to the count in jumps, so the limits
+    // are read once the count passes a mark, not on a multiple.
+    if (++st->nodes >= st->nextCheck) {
+        st->nextCheck = st->nodes + kCheckEvery;
+        checkLimits(st);
+    }
+    if (st->stopped)
+        return 0;
+    const int us = pos->sideToMove;
+    // Step 1. The game decided by the threats on the board.
+    if (pos->threatCount[us][kThreatFive]) {
+        st->pv[ply][ply] = findThreat(*pos, us, kThreatFive);
+        st->pvLength[ply] = ply + 1;
+        return kMate - ply - 1;
+    }
+    if (pos->threatCount[us ^ 1][kThreatFive] >= 2)
+        return -(kMate - ply - 2);
+    const int level = threatLevel(*pos);
+    if (level < 2 && (pos->threatCount[us][kThreatFourOpen] || pos->threatCount[us][kThreatFourFour]))
+        return kMate - ply - 3;
+    if (ply >= kMaxPly - 2)
+        return leafScore(pos, ply, st);
+    // Step 2. Leaves. A five to block is answered first, and a straight
+    // four to come is answered too, for a while: a leaf that ignores it
+    // would score a lost position by its shapes.
+    if (depth <= 0) {
+        if (level == 0 || depth <= -kThreatExtension)
+            return leafScore(pos, ply, st);
+        if (level == 1) {
+            const int win = vcfScore(pos, ply, st);
+            if (win)
+                return win;
+        }
+    }
+    // Step 3. The transposition table.
+    const uint64_t key = ttKey(*pos);
+    TtEntry &entry = sTt[key & sTtMask];
+    int ttMove = kNoCell;
+    if (entry.key == key) {
+        ttMove = entry.move;
+        const int score = scoreFromTt(entry.score, ply);
+        if (!pvNode && entry.depth >= depth &&
+            (entry.bound == kBoundExact || (entry.bound == kBoundLower && score >= beta) ||
+             (entry.bound == kBoundUpper && score <= alpha)))
+            return score;
+    }
+    // Step 4. The moves.
+    MovePick pick;
+    pickStart(&pick, *pos, PickHints{ttMove, {st->killer[ply][0], st->killer[ply][1]}, st->history[us]});
+    const int alphaIn = alpha;
+    int best = -kInfinity;
+    int bestMove = kNoCell;
+    int tried = 0;
+    for (int move = pickNext(&pick); move != kNoCell; move = pickNext(&pick)) {
+        if (!pick.forced && ply > 0 && tried >= kMaxQuietMoves)
+            break;
+        if (ply == 0 && st->limits->rootMoves && !st->limits->rootMoves[move])
+            continue;
+        const bool quiet =
+            !pick.forced && pos->threat[us][move] < kThreatThree && pos->threat[us ^ 1][move] < kThreatThree;
+        const int newDepth = pick.forced && pick.count + (pick.ttMove != kNoCell) == 1 ? depth : depth - 1;
+        positionMake(pos, move);
+        int score;
+        if (tried == 0) {
+            score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, pvNode, st);
+        } else {
+            const int reduction = depth >= 3 && tried >= 3 && quiet ? (tried >= 8 ? 2 : 1) : 0;
+            score = -pvs(pos, -alpha - 1, -alpha, newDepth - reduction, ply + 1, false, st);
+            if (score > alpha && reduction)
+                score = -pvs(pos, -alpha - 1, -alpha, newDepth, ply + 1, false, st);
+            if (score > alpha && score < beta && pvNode)
+                score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, true, st);
+        }
+        positionUndo(pos);
+        tried++;
+        if (st->stopped)
+            return 0;
+        if (score > best) {
+            best = score;
+            bestMove = move;
+            if (score > alpha) {
+                alpha = score;
+                setPv(st, ply, move);
+                if (ply == 0)
+                    st->rootScore = score;
+                if (alpha >= beta) {
+                    if (quiet)
+                        rememberCut(st, *pos, move, depth, ply);
+                    break;
+                }
+            }
+        }
+    }
+    if (bestMove == kNoCell)
+        return 0; // a full board: a draw
+    entry.key = key;
+    entry.score = static_cast<int16_t>(scoreToTt(best, ply));
+    entry.move = static_cast<int16_t>(bestMove);
+    entry.depth = static_cast<int8_t>(depth);
+    entry.bound = best >= beta ? kBoundLower : best > alphaIn ? kBoundExact : kBoundUpper;
+    return best;
+}
+
+static int searchIteration(Position *pos, int depth, int lastScore, SearchState *st)
+{
+    if (depth < kAspirationFrom || lastScore > kMateBound || lastScore < -kMateBound)
+        return pvs(pos, -kInfinity, kInfinity, depth, 0, true, st);
+    int window = kAspirationWindow;
+    for (;;) {
+        const int alpha = lastScore - window, beta = lastScore + window;
+        const int score = pvs(pos, alpha, beta, depth, 0, true, st);
+        if (st->stopped || (score > alpha && score < beta))
+            return score;
+        window *= 4;
+        if (window > 2000)
+            return pvs(pos, -kInfinity, kInfinity, depth, 0, true, st);
+    }
+}
+
+void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
+{
+    SearchState *st = &sState;
+    st->limits = &limits;
+    st->nodes = 0;
+    st->nextCheck = kCheckEvery;
+    st->stopped = false;
+    sTtUsed = true;
+    // Killers and history start afresh each think: only the table carries
+    // over, and a think under depth or node limits empties that too.
+    std::memset(st->killer, 0xff, sizeof(st->killer));
+    std::memset(st->history, 0, sizeof(st->history));
+    out->move = kNoCell;
+    out->score = 0;
+    out->depth = 0;
+    out->pvLength = 0;
+    const int maxDepth = limits.maxDepth > 0 ? limits.maxDepth : kMaxPly - 4;
+    int lastScore = 0;
+    for (int depth = 1; depth <= maxDepth; depth++) {
+        st->mayStop = depth > 1;
+        const int score = searchIteration(pos, depth, lastScore, st);
+        if (st->stopped && st->pvLength[0] > 0 && st->pv[0][0] != out->move) {
+            // Cut short, the iteration had still searched this move fully
+            // and found it better than the first: a deeper look beats the
+            // last finished one.
+            out->move = st->pv[0][0];
+            out->score = st->rootScore;
+            out->pvLength = st->pvLength[0] < kStrongMaxPv ? st->pvLength[0] : kStrongMaxPv;
+            for (int i = 0; i < out->pvLength; i++)
+                out->pv[i] = st->pv[0][i];
+        }
+        if (st->stopped || st->pvLength[0] == 0)
+            break;
+        lastScore = score;
+        out->move = st->pv[0][0];
+        out->score = score;
+        out->depth = depth;
+        out->pvLength = st->pvLength[0] < kStrongMaxPv ? st->pvLength[0] : kStrongMaxPv;
+        for (int i = 0; i < out->pvLength; i++)
+            out->pv[i] = st->pv[0][i];
+        if (score > kMateBound)
+            break;
+        if (limits.maxNodes && st->nodes >= limits.maxNodes)
+            break;
+        if (limits.useClock && clockNowMs() - limits.startMs >= limits.softMs)
+            break;
+    }
+    out->nodes = st->nodes;
+}

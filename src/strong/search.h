@@ -1,0 +1,41 @@
+// The strong search: iterative deepening principal variation search over
+// the incremental position, with a transposition table, killers, history,
+// reductions of late quiet moves and a VCF check at the leaves.
+#pragma once
+
+#include "strong/position.h"
+#include "strong/strong.h"
+
+// Scores: a win found `n` plies from the root scores kMate - n.
+constexpr int kMate = 30000;
+constexpr int kMateBound = kMate - 1000; // beyond it, a score is a proved result
+constexpr int kInfinity = kMate + 1;
+
+struct SearchLimits {
+    long long startMs;     // on clockNowMs()
+    long long softMs;      // no iteration begins after this
+    long long hardMs;      // the search stops here
+    bool useClock;         // false: depth and node limits alone, every run the same
+    int maxDepth;          // 0: no limit
+    long long maxNodes;    // 0: no limit
+    const bool *rootMoves; // [cell]: the moves the root may play; null for all
+};
+
+struct SearchOutcome {
+    int move;
+    int score;
+    int depth;
+    long long nodes;
+    int pvLength;
+    int pv[kStrongMaxPv];
+};
+
+// Sizes the transposition table for `memoryBytes` (<= 0: the default) and
+// empties it.
+void searchSetMemory(long long memoryBytes);
+
+// Forgets the table, killers and history.
+void searchClear();
+
+// Searches `pos` (the side to move chooses) by iterative deepening.
+void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out);

@@ -1,0 +1,177 @@
+// Line shapes from first principles: a five is a run of five or more own
+// stones through the cell, a four a shape one move from a five, and so on
+// down, each found by trying every move in the line.
+#include "strong/shapes.h"
+
+uint8_t gShapeTable[2][kLineKeys];
+uint8_t gThreatTable[1 << 12];
+int16_t gWorthTable[1 << 12];
+
+constexpr int kOwn = 1;
+
+// [shape]: the worth of a cell whose stone would make the shape. The cell
+// sums its four lines, so a shape's stones are counted at every cell that
+// extends them.
+constexpr int16_t kShapeWorth[kShapes] = {0, 2, 6, 8, 24, 30, 120, 400};
+static_assert(sizeof(kShapeWorth) / sizeof(kShapeWorth[0]) == kShapes, "one worth per shape");
+
+// [threat]: what a combination is worth beyond its lines' sum.
+constexpr int16_t kThreatBonus[kThreats] = {0, 0, 0, 120, 0, 300, 300, 0, 0};
+static_assert(sizeof(kThreatBonus) / sizeof(kThreatBonus[0]) == kThreats, "one bonus per threat");
+
+// Whether the centre (an own stone) lies in a run of five or more.
+static bool fiveThroughCentre(const int line[9])
+{
+    int run = 1;
+    for (int i = 3; i >= 0 && line[i] == kOwn; i--)
+        run++;
+    for (int i = 5; i <= 8 && line[i] == kOwn; i++)
+        run++;
+    return run >= 5;
+}
+
+// Empty cells that would complete a five through the centre.
+static int fiveMakers(int line[9])
+{
+    int count = 0;
+    for (int i = 0; i < 9; i++) {
+        if (i == 4 || line[i] != kCellEmpty)
+            continue;
+        line[i] = kOwn;
+        count += fiveThroughCentre(line);
+        line[i] = kCellEmpty;
+    }
+    return count;
+}
+
+// The four level of a line with the centre played: 2 straight, 1 plain, 0.
+static int fourLevel(int line[9])
+{
+    const int makers = fiveMakers(line);
+    return makers >= 2 ? 2 : makers;
+}
+
+// The best four level one more own stone (not on the centre) gives.
+static int bestFourAfterOne(int line[9])
+{
+    int best = 0;
+    for (int i = 0; i < 9 && best < 2; i++) {
+        if (i == 4 || line[i] != kCellEmpty)
+            continue;
+        line[i] = kOwn;
+        const int level = fourLevel(line);
+        best = level > best ? level : best;
+        line[i] = kCellEmpty;
+    }
+    return best;
+}
+
+// The best three level (2 open, 1 closed) one more own stone gives.
+static int bestThreeAfterOne(int line[9])
+{
+    int best = 0;
+    for (int i = 0; i < 9 && best < 2; i++) {
+        if (i == 4 || line[i] != kCellEmpty)
+            continue;
+        line[i] = kOwn;
+        const int level = bestFourAfterOne(line);
+        best = level > best ? level : best;
+        line[i] = kCellEmpty;
+    }
+    return best;
+}
+
+Shape shapeOfLine(const int lineIn[9])
+{
+    int line[9];
+    for (int i = 0; i < 9; i++)
+        line[i] = lineIn[i];
+    line[4] = kOwn;
+    if (fiveThroughCentre(line))
+        return kShapeFive;
+    const int four = fourLevel(line);
+    if (four)
+        return four == 2 ? kShapeFourOpen : kShapeFour;
+    const int three = bestFourAfterOne(line);
+    if (three)
+        return three == 2 ? kShapeThreeOpen : kShapeThreeClosed;
+    const int two = bestThreeAfterOne(line);
+    return two == 2 ? kShapeTwoOpen : two == 1 ? kShapeTwoClosed : kShapeNone;
+}
+
+// A key is real when walls only continue outwards: a wall's outer
+// neighbour is a wall too.
+static bool keyIsReal(const int line[9])
+{
+    for (int i = 1; i <= 3; i++)
+        if (line[i] == kCellWall && line[i - 1] != kCellWall)
+            return false;
+    for (int i = 5; i <= 7; i++)
+        if (line[i] == kCellWall && line[i + 1] != kCellWall)
+            return false;
+    return true;
+}
+
+static void fillShapes()
+{
+    for (int key = 0; key < kLineKeys; key++) {
+        int line[9];
+        line[4] = kCellEmpty;
+        for (int k = -4; k <= 4; k++)
+            if (k != 0)
+                line[k + 4] = (key >> (2 * keySlot(k))) & 3;
+        if (!keyIsReal(line)) {
+            gShapeTable[0][key] = gShapeTable[1][key] = kShapeNone;
+            continue;
+        }
+        gShapeTable[0][key] = shapeOfLine(line);
+        // White's view: swap the stone codes so that white reads as own.
+        for (int i = 0; i < 9; i++)
+            if (line[i] == 1 || line[i] == 2)
+                line[i] = 3 - line[i];
+        gShapeTable[1][key] = shapeOfLine(line);
+    }
+}
+
+static Threat threatOf(const int count[kShapes])
+{
+    if (count[kShapeFive])
+        return kThreatFive;
+    if (count[kShapeFourOpen])
+        return kThreatFourOpen;
+    if (count[kShapeFour] >= 2)
+        return kThreatFourFour;
+    if (count[kShapeFour])
+        return count[kShapeThreeOpen] ? kThreatFourThree : kThreatFour;
+    if (count[kShapeThreeOpen])
+        return count[kShapeThreeOpen] >= 2 ? kThreatThreeThree : kThreatThree;
+    if (count[kShapeThreeClosed] || count[kShapeTwoOpen] || count[kShapeTwoClosed])
+        return kThreatLow;
+    return kThreatNone;
+}
+
+static void fillThreats()
+{
+    for (int combo = 0; combo < (1 << 12); combo++) {
+        int count[kShapes] = {};
+        int worth = 0;
+        for (int d = 0; d < 4; d++) {
+            const int shape = (combo >> (3 * d)) & 7;
+            count[shape]++;
+            worth += kShapeWorth[shape];
+        }
+        const Threat threat = threatOf(count);
+        gThreatTable[combo] = threat;
+        gWorthTable[combo] = static_cast<int16_t>(worth + kThreatBonus[threat]);
+    }
+}
+
+void shapesInit()
+{
+    static bool done = false;
+    if (done)
+        return;
+    fillShapes();
+    fillThreats();
+    done = true;
+}

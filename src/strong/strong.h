@@ -1,0 +1,40 @@
+// Ostrel Strong's search, as the move commands see it: one position in, one
+// move out, within the limits the manager's clock and memory settings give.
+// The design's engine never links this.
+#pragma once
+
+#include "common.h"
+
+constexpr int kStrongMaxPv = 64;
+
+// What one think may spend. Times in milliseconds; a negative time means the
+// manager never gave it.
+struct StrongLimits {
+    int turnMs;              // per move; 0 asks for an answer at once
+    int matchMs;             // the whole match; 0 means no match limit
+    int timeLeftMs;          // of the match, before this move
+    long long memoryBytes;   // for all of the engine's tables; <= 0 means the default
+    int maxDepth;            // deepest iteration; 0 for no limit (tests and bench)
+    long long maxNodes;      // node budget; 0 for no limit (tests and bench)
+};
+
+// The search's answer. Scores are seen from the side to move (1 on the
+// board); a proved win or loss is reported as a mate score.
+struct StrongResult {
+    Coord move;       // an empty in-play cell
+    int score;
+    int depth;        // the last iteration completed
+    long long nodes;
+    int elapsedMs;
+    int pvLength;
+    Coord pv[kStrongMaxPv];  // the expected line, move first
+};
+
+// Forgets everything learned in the game so far (tables, history): a new
+// game begins.
+void strongNewGame();
+
+// Chooses the move of side 1 on `board` (size by size in play, at least one
+// empty cell; 1 the side to move's stones, -1 the other side's). `board` is
+// not changed.
+void strongThink(const Board &board, const StrongLimits &limits, StrongResult *result);

@@ -1,0 +1,129 @@
+// The VCF solver: a depth-first search over the attacker's fours with a
+// table of positions already shown to fail at a given depth.
+#include "strong/vcf.h"
+
+#include <cstring>
+
+// Failures only: a win is rebuilt each time so its proof line comes back.
+struct VcfEntry {
+    uint64_t key;
+    int depth;
+};
+
+constexpr int kVcfTableBits = 18;
+constexpr uint64_t kVcfMask = (1ULL << kVcfTableBits) - 1;
+static VcfEntry sTable[1 << kVcfTableBits];
+
+// Mixed into the key when white attacks: the same stones with the other
+// side to move are another problem.
+constexpr uint64_t kWhiteKey = 0x6a09e667f3bcc908ULL;
+
+struct VcfSearch {
+    long long nodes;
+    long long maxNodes;
+    bool outOfNodes;
+    VcfLine *line;
+};
+
+void vcfClear()
+{
+    std::memset(sTable, 0, sizeof(sTable));
+}
+
+static uint64_t vcfKey(const Position &pos)
+{
+    return pos.hash ^ (pos.sideToMove ? kWhiteKey : 0) ^ 1;
+}
+
+// The attacker's fours, the sure wins (a straight four or two fours) first,
+// each group in cell order; only `forced` when that is not kNoCell.
+static int listFours(const Position &pos, int forced, int out[])
+{
+    const int att = pos.sideToMove;
+    if (forced != kNoCell) {
+        if (pos.threat[att][forced] < kThreatFour)
+            return 0;
+        out[0] = forced;
+        return 1;
+    }
+    int n = 0;
+    const CellRange r = rangeNear(pos, kShapeReach);
+    for (int pass = 0; pass < 2; pass++)
+        for (int x = r.x0; x <= r.x1; x++)
+            for (int y = r.y0; y <= r.y1; y++) {
+                const int c = cellOf(x, y);
+                const int t = pos.threat[att][c];
+                const bool sure = t >= kThreatFourFour;
+                if (t >= kThreatFour && sure == (pass == 0))
+                    out[n++] = c;
+            }
+    return n;
+}
+
+static bool vcfNode(Position *pos, int depth, int ply, VcfSearch *search);
+
+// Plays four `c` and the defender's block, and goes on from there.
+static bool tryFour(Position *pos, int c, int depth, int ply, VcfSearch *search)
+{
+    const int att = pos->sideToMove;
+    search->nodes++;
+    positionMake(pos, c);
+    bool win = false;
+    // A defender with a five of its own answers with it.
+    if (pos->threatCount[att ^ 1][kThreatFive] == 0) {
+        const int block = findThreat(*pos, att, kThreatFive);
+        positionMake(pos, block);
+        win = vcfNode(pos, depth - 1, ply + 2, search);
+        positionUndo(pos);
+        if (win && search->line && ply + 1 < kVcfMaxLine)
+            search->line->cells[ply + 1] = block;
+    }
+    positionUndo(pos);
+    if (win && search->line && ply < kVcfMaxLine)
+        search->line->cells[ply] = c;
+    return win;
+}
+
+static bool vcfNode(Position *pos, int depth, int ply, VcfSearch *search)
+{
+    const int att = pos->sideToMove;
+    if (pos->threatCount[att][kThreatFive]) {
+        if (search->line && ply < kVcfMaxLine) {
+            search->line->cells[ply] = findThreat(*pos, att, kThreatFive);
+            search->line->length = ply + 1;
+        }
+        return true;
+    }
+    if (depth <= 0 || foursOf(*pos, att) == 0)
+        return false;
+    if (search->maxNodes && search->nodes >= search->maxNodes) {
+        search->outOfNodes = true;
+        return false;
+    }
+    const uint64_t key = vcfKey(*pos);
+    VcfEntry &entry = sTable[key & kVcfMask];
+    if (entry.key == key && entry.depth >= depth)
+        return false;
+    const int forced = pos->threatCount[att ^ 1][kThreatFive] ? findThreat(*pos, att ^ 1, kThreatFive) : kNoCell;
+    int fours[kMaxCells];
+    const int n = listFours(*pos, forced, fours);
+    for (int i = 0; i < n; i++)
+        if (tryFour(pos, fours[i], depth, ply, search))
+            return true;
+    if (!search->outOfNodes)
+        entry = VcfEntry{key, depth};
+    return false;
+}
+
+bool vcfSolve(Position *pos, int maxFours, long long maxNodes, VcfLine *line, long long *nodes)
+{
+    VcfSearch search{0, maxNodes, false, line};
+    if (line)
+        line->length = 0;
+    const bool win = vcfNode(pos, maxFours, 0, &search);
+    if (nodes)
+        *nodes += search.nodes;
+    if (!win && line)
+        line->length = 0;
+    return win;
+}

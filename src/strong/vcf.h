@@ -1,0 +1,33 @@
+// Victory by continuous fours: the side to move plays only fours, each
+// answered by the one block the defender has, until a five or a four the
+// defender cannot stop.
+#pragma once
+
+#include "strong/position.h"
+
+constexpr int kVcfMaxLine = 64;
+
+// A proof: attacker and defender moves alternating, the last the
+// attacker's five.
+struct VcfLine {
+    int length;
+    int cells[kVcfMaxLine];
+};
+
+// Forgets the proved failures; a think starts with this so that every
+// answer depends on the position alone.
+void vcfClear();
+
+// Whether the side to move wins by at most `maxFours` fours (the five not
+// counted), spending at most `maxNodes` tried fours (0: no limit). On a win
+// `line` (when not null) gets the proof. `nodes` counts the fours tried.
+bool vcfSolve(Position *pos, int maxFours, long long maxNodes, VcfLine *line, long long *nodes);
+
+// The fours that count towards a VCF: cells where `side` makes a four or
+// better.
+inline int foursOf(const Position &pos, int side)
+{
+    const int *count = pos.threatCount[side];
+    return count[kThreatFour] + count[kThreatFourThree] + count[kThreatFourFour] + count[kThreatFourOpen] +
+           count[kThreatFive];
+}

@@ -1,0 +1,172 @@
+// The VCT solver: an AND/OR search. At the attacker's nodes one threat
+// must win; at the defender's every answer must lose. A defender with a
+// win by fours of its own refutes any three, which is slower than a four.
+#include "strong/vct.h"
+
+#include <cstring>
+
+#include "strong/vcf.h"
+
+constexpr int kDefenderVcfFours = 8;
+constexpr long long kDefenderVcfNodes = 300;
+constexpr int kAttackerVcfFours = 10;
+constexpr long long kAttackerVcfNodes = 300;
+constexpr int kMaxThreatMoves = 24;
+
+struct VctEntry {
+    uint64_t key;
+    int depth;
+};
+
+constexpr int kVctTableBits = 16;
+static VctEntry sTable[1 << kVctTableBits];
+
+struct VctSearch {
+    long long nodes;
+    long long maxNodes;
+    bool outOfNodes;
+};
+
+void vctClear()
+{
+    std::memset(sTable, 0, sizeof(sTable));
+}
+
+static uint64_t vctKey(const Position &pos)
+{
+    return pos.hash ^ (pos.sideToMove ? 0x3c6ef372fe94f82bULL : 0x7d);
+}
+
+static bool attack(Position *pos, int depth, VctSearch *search, int *firstMove);
+static bool defend(Position *pos, int depth, VctSearch *search);
+
+// The attacker's threats: fours first, then moves that make an open three,
+// each group best worth first, equal worths in cell order.
+static int listThreats(const Position &pos, int out[])
+{
+    const int att = pos.sideToMove;
+    int scores[kMaxCells];
+    int n = 0;
+    const CellRange r = rangeNear(pos, kShapeReach);
+    for (int x = r.x0; x <= r.x1; x++)
+        for (int y = r.y0; y <= r.y1; y++) {
+            const int c = cellOf(x, y);
+            const int t = pos.threat[att][c];
+            if (t < kThreatThree || pos.stone[c] != kCellEmpty)
+                continue;
+            const int score = (t >= kThreatFour ? 1 << 20 : 0) + pos.worth[att][c] + pos.worth[att ^ 1][c];
+            int j = n++;
+            for (; j > 0 && scores[j - 1] < score; j--) {
+                out[j] = out[j - 1];
+                scores[j] = scores[j - 1];
+            }
+            out[j] = c;
+            scores[j] = score;
+        }
+    return n < kMaxThreatMoves ? n : kMaxThreatMoves;
+}
+
+static bool outOfBudget(VctSearch *search)
+{
+    if (search->maxNodes && search->nodes >= search->maxNodes)
+        search->outOfNodes = true;
+    return search->outOfNodes;
+}
+
+static bool attack(Position *pos, int depth, VctSearch *search, int *firstMove)
+{
+    const int att = pos->sideToMove;
+    search->nodes++;
+    if (pos->threatCount[att][kThreatFive]) {
+        if (firstMove)
+            *firstMove = findThreat(*pos, att, kThreatFive);
+        return true;
+    }
+    // A five of the defender's to block: the block is the only move, and
+    // the defender moves again.
+    if (pos->threatCount[att ^ 1][kThreatFive]) {
+        const int block = findThreat(*pos, att ^ 1, kThreatFive);
+        if (pos->threatCount[att ^ 1][kThreatFive] >= 2 || depth <= 0)
+            return false;
+        positionMake(pos, block);
+        const bool win = defend(pos, depth - 1, search);
+        positionUndo(pos);
+        if (win && firstMove)
+            *firstMove = block;
+        return win;
+    }
+    VcfLine line;
+    if (vcfSolve(pos, kAttackerVcfFours, kAttackerVcfNodes, &line, &search->nodes)) {
+        if (firstMove)
+            *firstMove = line.cells[0];
+        return true;
+    }
+    if (depth <= 0 || outOfBudget(search))
+        return false;
+    const uint64_t key = vctKey(*pos);
+    VctEntry &entry = sTable[key & ((1 << kVctTableBits) - 1)];
+    if (entry.key == key && entry.depth >= depth)
+        return false;
+    int threats[kMaxCells];
+    const int n = listThreats(*pos, threats);
+    for (int i = 0; i < n; i++) {
+        positionMake(pos, threats[i]);
+        const bool win = defend(pos, depth - 1, search);
+        positionUndo(pos);
+        if (win) {
+            if (firstMove)
+                *firstMove = threats[i];
+            return true;
+        }
+    }
+    if (!search->outOfNodes)
+        entry = VctEntry{key, depth};
+    return false;
+}
+
+static bool defend(Position *pos, int depth, VctSearch *search)
+{
+    const int def = pos->sideToMove;
+    const int att = def ^ 1;
+    search->nodes++;
+    if (pos->threatCount[def][kThreatFive])
+        return false;
+    if (pos->threatCount[att][kThreatFive] >= 2)
+        return true;
+    if (pos->threatCount[att][kThreatFive]) {
+        positionMake(pos, findThreat(*pos, att, kThreatFive));
+        const bool win = attack(pos, depth, search, nullptr);
+        positionUndo(pos);
+        return win;
+    }
+    // No straight four to come: the defender has a free move.
+    if (pos->threatCount[att][kThreatFourOpen] == 0 || outOfBudget(search))
+        return false;
+    if (foursOf(*pos, def) && vcfSolve(pos, kDefenderVcfFours, kDefenderVcfNodes, nullptr, &search->nodes))
+        return false;
+    int answers = 0;
+    const CellRange r = rangeNear(*pos, kShapeReach);
+    for (int x = r.x0; x <= r.x1; x++)
+        for (int y = r.y0; y <= r.y1; y++) {
+            const int c = cellOf(x, y);
+            if (pos->stone[c] != kCellEmpty || (pos->threat[att][c] < kThreatFour && pos->threat[def][c] < kThreatFour))
+                continue;
+            answers++;
+            positionMake(pos, c);
+            const bool win = attack(pos, depth, search, nullptr);
+            positionUndo(pos);
+            if (!win)
+                return false;
+        }
+    return answers > 0;
+}
+
+bool vctSolve(Position *pos, int maxThreats, long long maxNodes, int *firstMove, long long *nodes)
+{
+    VctSearch search{0, maxNodes, false};
+    const bool win = attack(pos, maxThreats, &search, firstMove);
+    if (nodes)
+        *nodes += search.nodes;
+    // A win is proved whatever the budget: only failures are cut short.
+    return win;
+}

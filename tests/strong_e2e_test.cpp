@@ -1,0 +1,333 @@
+// Ostrel Strong through its real binary: the name it gives, the front end it
+// shares with the design's engine, the manager's clock settings, the forced
+// moves, and whole games against the design's engine under the referee.
+//
+// The engine command is OSTREL_STRONG_ENGINE from the environment (e.g.
+// "wine /path/pbrain-ostrel-strong.exe") or the binary built with the tests;
+// OSTREL_ENGINE, which the design engine's tests read, is not used here.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+// engine_process starts whatever OSTREL_ENGINE names, so it is pointed at
+// the strong engine before any test runs.
+const bool kStrongEngineChosen = [] {
+    const char *strong = std::getenv("OSTREL_STRONG_ENGINE");
+    if (strong && *strong)
+        setenv("OSTREL_ENGINE", strong, 1);
+    else
+        unsetenv("OSTREL_ENGINE");
+    return true;
+}();
+
+const std::string kStartup =
+    "MESSAGE Gomoku AI should not be started directly. Please install gomoku manager "
+    "(https://gomocup.org/download-gomocup-manager/). Then enter path to this exe file in players settings.";
+const std::string kAbout =
+    "name=\"Ostrel Strong\", version=\"2026\", author=\"Tobrin\", country=\"China\", "
+    "email=\"ostrel.engine@gmail.com\"";
+const char *const kMove = "<move>";  // stands for any well-formed move
+// No reply may take longer than this, whatever the clock settings: a hang
+// is a failure, not a slow move.
+constexpr int kHangMs = 10000;
+
+using Lines = std::vector<std::string>;
+using Cell = std::pair<int, int>;
+
+struct Transcript {
+    const char *name;
+    std::string input;
+    Lines replies;  // everything after the start-up line; kMove for any move
+};
+
+void expectTranscript(const Transcript &t)
+{
+    const Session s = runSession(t.input);
+    ASSERT_FALSE(s.lines.empty()) << t.name << ": no start-up line";
+    EXPECT_EQ(s.lines[0], kStartup) << t.name;
+    const Lines got(s.lines.begin() + 1, s.lines.end());
+    ASSERT_EQ(got.size(), t.replies.size()) << t.name << ": " << ::testing::PrintToString(got);
+    for (size_t i = 0; i < got.size(); i++) {
+        if (t.replies[i] == kMove)
+            EXPECT_TRUE(isMoveReply(got[i])) << t.name << " line " << i << ": " << got[i];
+        else
+            EXPECT_EQ(got[i], t.replies[i]) << t.name << " line " << i;
+    }
+    EXPECT_EQ(s.status, 0) << t.name;
+}
+
+TEST(StrongProtocol, AboutNamesOstrelStrong)
+{
+    const Session s = runSession("ABOUT\n");
+    ASSERT_EQ(s.lines.size(), 2u);
+    EXPECT_EQ(s.lines[1], kAbout);
+    EXPECT_EQ(s.lines[1].rfind("name=\"Ostrel Strong\"", 0), 0u);
+}
+
+// The front end is the design engine's own: a few sessions of each kind,
+// with the strong engine's moves read only as moves.
+TEST(StrongProtocol, SharedFrontEnd)
+{
+    const std::string long1100(1100, 'A');
+    const Transcript cases[] = {
+        {"command words, case and unknown lines", "start 15\nFOO bar\n\nBEGIN\nabout\nEND\nABOUT\n",
+         {"OK", "UNKNOWN FOO bar", "UNKNOWN ", "7,7", kAbout}},
+        {"CR LF, a lone CR and an overlong line", "START 20\r\nFOO\rBAR\r\n" + long1100 + "\nABOUT\n",
+         {"OK", "UNKNOWN FOO BAR", "UNKNOWN " + long1100.substr(0, 1023), kAbout}},
+        {"START errors leave the board", "START 15\nBEGIN\nSTART\nSTART 21\nSTART 0\nTAKEBACK 7,7\n",
+         {"OK", "7,7", "ERROR bad START parameter", "ERROR unsupported board size",
+          "ERROR unsupported board size", "OK"}},
+        {"BEGIN on an occupied centre", "START 15\nBEGIN\nBEGIN\nTAKEBACK 7,7\nBEGIN\n",
+         {"OK", "7,7", "ERROR centre is not empty", "OK", "7,7"}},
+        {"TURN errors, then a move", "INFO timeout_turn 200\nSTART 20\nTURN 10 ,11\nTURN a,b\nTURN 20,5\n"
+         "TURN -1,5\nTURN 10,10\nTURN 10,10\n",
+         {"OK", "ERROR bad TURN parameters", "ERROR bad TURN parameters", "ERROR bad coordinates",
+          "ERROR bad coordinates", kMove, "ERROR bad coordinates"}},
+        {"a board with no empty cell", "START 1\nTURN 0,0\nBOARD\nDONE\nTAKEBACK 0,0\nBEGIN\n",
+         {"OK", "ERROR board is full", "ERROR board is full", "OK", "0,0"}},
+        {"BOARD skips bad lines; the last empty cell",
+         "START 2\nBOARD\n0,0,1\nx,y,1\n5,5,1\n0,1,2\n1,0,2\n0,0,3\nDONE\nBOARD\nDONE\n",
+         {"OK", "1,1", "ERROR board is full"}},
+        {"INFO is silent, whatever its key and value",
+         "INFO timeout_turn 200\nINFO TIMEOUT_MATCH 0\nINFO max_memory abc\nINFO rule\nINFO\nINFO colour 1\n"
+         "INFO time_left -99999999999999999999\nINFO folder C:\\a b\nABOUT\n",
+         {kAbout}},
+        {"TAKEBACK and RESTART", "START 20\nBEGIN\nTAKEBACK 10,10\nTAKEBACK 10,10\nTAKEBACK 3\nRESTART\nBEGIN\n",
+         {"OK", "10,10", "OK", "ERROR bad coordinates", "ERROR bad TAKEBACK parameters", "OK", "10,10"}},
+        {"PLAY is silent; END stops reading", "PLAY 3,4\nEND\nABOUT\n", {}},
+        {"input ending inside a BOARD block", "START 20\nBOARD\n1,1,1\n", {"OK"}},
+        {"moves before any START play on 20 by 20", "INFO timeout_turn 200\nTURN 19,19\nTAKEBACK 19,19\n",
+         {kMove, "OK"}},
+    };
+    for (const Transcript &t : cases)
+        expectTranscript(t);
+}
+
+// An engine process driven one command at a time, as a manager drives it.
+struct Game {
+    EngineProcess engine;
+    int side = 20;
+    std::set<Cell> stones;
+};
+
+void startGame(Game &g, int side)
+{
+    ASSERT_TRUE(startEngine(g.engine));
+    std::string line;
+    ASSERT_TRUE(readReply(g.engine, line, kHangMs));
+    ASSERT_EQ(line, kStartup);
+    g.side = side;
+    sendText(g.engine, "START " + std::to_string(side) + "\n");
+    ASSERT_TRUE(readReply(g.engine, line, kHangMs));
+    ASSERT_EQ(line, "OK");
+}
+
+// Sends a command that asks for a move and checks the reply is one: on the
+// board and on a cell no stone the test knows of holds. Records the stone.
+Cell askMove(Game &g, const std::string &command)
+{
+    sendText(g.engine, command + "\n");
+    std::string line;
+    if (!readReply(g.engine, line, kHangMs)) {
+        ADD_FAILURE() << command << ": no reply within " << kHangMs << " ms";
+        return {-1, -1};
+    }
+    int x = -1, y = -1;
+    EXPECT_TRUE(isMoveReply(line) && sscanf(line.c_str(), "%d,%d", &x, &y) == 2) << command << " -> " << line;
+    EXPECT_TRUE(x >= 0 && x < g.side && y >= 0 && y < g.side) << command << " -> " << line;
+    EXPECT_EQ(g.stones.count({x, y}), 0u) << command << " -> " << line << " is taken";
+    g.stones.insert({x, y});
+    return {x, y};
+}
+
+void send(Game &g, const std::string &lines)
+{
+    sendText(g.engine, lines);
+}
+
+void endGame(Game &g)
+{
+    sendText(g.engine, "END\n");
+    std::vector<std::string> rest;
+    EXPECT_EQ(finishEngine(g.engine, rest, kHangMs), 0);
+    EXPECT_TRUE(rest.empty()) << ::testing::PrintToString(rest);
+}
+
+// A BOARD block of the given stones (field 1 the engine's, 2 the opponent's),
+// recorded as taken.
+std::string boardBlock(Game &g, std::initializer_list<std::pair<Cell, int>> stones)
+{
+    std::string block = "BOARD\n";
+    for (const auto &s : stones) {
+        block += std::to_string(s.first.first) + "," + std::to_string(s.first.second) + "," +
+                 std::to_string(s.second) + "\n";
+        g.stones.insert(s.first);
+    }
+    return block + "DONE";
+}
+
+// TURN on the first free cell at or after (x, y), row by row: the engine's
+// own last move may have taken (x, y).
+std::string turn(Game &g, int x, int y)
+{
+    while (g.stones.count({x, y}))
+        if (++x == g.side) {
+            x = 0;
+            y = (y + 1) % g.side;
+        }
+    g.stones.insert({x, y});
+    return "TURN " + std::to_string(x) + "," + std::to_string(y);
+}
+
+// A midgame with nothing forced for either side.
+const std::initializer_list<std::pair<Cell, int>> kMidgame = {
+    {{10, 10}, 2}, {{10, 11}, 1}, {{11, 10}, 2}, {{9, 11}, 1}, {{12, 9}, 2}, {{11, 12}, 1},
+    {{9, 9}, 2},   {{13, 8}, 1},  {{8, 12}, 2},  {{12, 12}, 1},
+};
+
+// The clock settings reach the engine through INFO; whatever they say, every
+// move command gets a legal move, and a turn of 0 gets one at once (the
+// deadline only guards against a hang: speed is the bench's business).
+TEST(StrongClock, EveryClockSettingGetsALegalMove)
+{
+    const struct {
+        const char *name;
+        const char *info;
+    } cases[] = {
+        {"answer at once", "INFO timeout_turn 0\n"},
+        {"200 ms a move", "INFO timeout_turn 200\n"},
+        {"a match clock, the turn's 0 overridden",
+         "INFO timeout_turn 0\nINFO timeout_turn 5000\nINFO timeout_match 30000\nINFO time_left 3000\n"},
+        {"the match nearly over", "INFO timeout_turn 5000\nINFO timeout_match 180000\nINFO time_left 40\n"},
+        {"no match limit", "INFO timeout_turn 300\nINFO timeout_match 0\nINFO time_left 2147483647\n"},
+        {"a small memory", "INFO timeout_turn 200\nINFO max_memory 1048576\n"},
+        {"memory unlimited", "INFO timeout_turn 200\nINFO max_memory 0\n"},
+        {"negative values", "INFO timeout_turn -1\nINFO timeout_match -5\nINFO time_left -5\nINFO max_memory -1\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g;
+        ASSERT_NO_FATAL_FAILURE(startGame(g, 20));
+        send(g, c.info);
+        askMove(g, boardBlock(g, {}));
+        askMove(g, turn(g, 10, 10));
+        send(g, "RESTART\n");
+        std::string line;
+        ASSERT_TRUE(readReply(g.engine, line, kHangMs));
+        EXPECT_EQ(line, "OK");
+        g.stones.clear();
+        askMove(g, boardBlock(g, kMidgame));
+        askMove(g, turn(g, 14, 7));
+        endGame(g);
+    }
+}
+
+// A five beats everything, and the other side's four must be blocked: on
+// each position, under a clock that leaves no time to search and under one
+// that does.
+TEST(StrongClock, TakesItsFiveAndBlocksTheOpponentsFour)
+{
+    const struct {
+        const char *name;
+        std::initializer_list<std::pair<Cell, int>> stones;
+        Cell expect;  // {-1, -1}: either end of the open four
+    } cases[] = {
+        {"its own open four",
+         {{{5, 5}, 1}, {{6, 5}, 1}, {{7, 5}, 1}, {{8, 5}, 1}, {{6, 6}, 2}, {{7, 7}, 2}, {{8, 8}, 2}},
+         {-1, -1}},
+        {"its own closed four", {{{4, 3}, 2}, {{5, 3}, 1}, {{6, 3}, 1}, {{7, 3}, 1}, {{8, 3}, 1}, {{12, 12}, 2},
+                                 {{12, 13}, 2}},
+         {9, 3}},
+        {"its own broken four, diagonal", {{{2, 2}, 1}, {{3, 3}, 1}, {{5, 5}, 1}, {{6, 6}, 1}, {{10, 2}, 2},
+                                           {{10, 3}, 2}, {{10, 4}, 2}},
+         {4, 4}},
+        {"its four against the opponent's four", {{{5, 3}, 2}, {{6, 3}, 2}, {{7, 3}, 2}, {{8, 3}, 2}, {{4, 3}, 1},
+                                                  {{1, 10}, 1}, {{1, 11}, 1}, {{1, 12}, 1}, {{1, 13}, 1}, {{1, 9}, 2}},
+         {1, 14}},
+        {"blocks a closed four", {{{5, 3}, 2}, {{6, 3}, 2}, {{7, 3}, 2}, {{8, 3}, 2}, {{4, 3}, 1}, {{12, 12}, 1}},
+         {9, 3}},
+        {"blocks a broken four, vertical", {{{9, 4}, 2}, {{9, 5}, 2}, {{9, 7}, 2}, {{9, 8}, 2}, {{3, 3}, 1},
+                                            {{15, 15}, 1}},
+         {9, 6}},
+        {"blocks a four at the edge", {{{0, 0}, 2}, {{1, 0}, 2}, {{2, 0}, 2}, {{3, 0}, 2}, {{10, 10}, 1},
+                                       {{11, 11}, 1}},
+         {4, 0}},
+    };
+    for (const char *clock : {"INFO timeout_turn 0\n", "INFO timeout_turn 200\n"}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " under " + clock);
+            Game g;
+            ASSERT_NO_FATAL_FAILURE(startGame(g, 20));
+            send(g, clock);
+            const Cell got = askMove(g, boardBlock(g, c.stones));
+            if (c.expect.first >= 0)
+                EXPECT_EQ(got, c.expect);
+            else
+                EXPECT_TRUE(got == Cell(4, 5) || got == Cell(9, 5)) << got.first << "," << got.second;
+            endGame(g);
+        }
+    }
+}
+
+// The engine command for the referee's shell: the strong engine with `info`
+// written to it ahead of the referee's own lines (the referee sends no INFO).
+std::string strongWithInfo(const std::string &info)
+{
+    std::string cmd;
+    for (const std::string &w : engineCommand())
+        cmd += (cmd.empty() ? "" : " ") + w;
+    return "{ printf '" + info + "'; cat; } | " + cmd;
+}
+
+// Runs the referee and returns its exit status and last output line.
+int referee(const std::string &options, const std::string &first, const std::string &second, std::string &result)
+{
+    const std::string cmd = std::string(OSTREL_REFEREE_PATH) + " --quiet --timeout-ms " +
+                            std::to_string(kHangMs) + " " + options + " \"" + first + "\" \"" + second +
+                            "\" 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    char buf[1024];
+    result.clear();
+    while (fgets(buf, sizeof buf, p))
+        result = buf;
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whole games against the design's engine at a short clock, each side
+// opening in turn: every move legal, every reply in time, a clean end.
+TEST(StrongGames, CleanAgainstTheDesignEngineUnderTheReferee)
+{
+    const std::string strong = strongWithInfo("INFO timeout_turn 100\\n");
+    const std::string design = OSTREL_DESIGN_ENGINE_PATH;
+    const struct {
+        const char *options;
+        bool strongFirst;
+    } games[] = {
+        {"--size 15", true},
+        {"--size 15", false},
+        {"--size 20 --board-start --opening '9,9 10,10'", true},
+        {"--size 12 --board-start --opening '5,5 6,6 4,4'", false},
+    };
+    for (const auto &g : games) {
+        std::string result;
+        const int status = g.strongFirst ? referee(g.options, strong, design, result)
+                                         : referee(g.options, design, strong, result);
+        EXPECT_EQ(status, 0) << g.options << (g.strongFirst ? ", strong first: " : ", design first: ") << result;
+        EXPECT_EQ(result.rfind("result: ", 0), 0u) << g.options << ": " << result;
+    }
+}
+
+}  // namespace
