@@ -13,6 +13,7 @@
 // broken position table.
 #include "common.h"
 #include "strong/strong.h"
+#include "benchPositions.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -22,12 +23,13 @@
 #include <cstring>
 #include <string>
 
-struct BenchPosition {
-    const char *name;
-    int side;            // board side, 5 to kMaxSide
+struct StrongBenchPosition {
+    const char *name;    // a shared position's name in kBenchPositions, or this bench's own
     int maxDepth;        // deepest iteration
     long long maxNodes;  // node budget
-    const char *stones;  // "x,y,v ...": v 1 for the side to move, -1 for the other
+    int side;            // own positions: board side, 5 to kMaxSide
+    const char *stones;  // own positions: "x,y,v ...", v 1 for the side to move, -1 for the
+                         // other; null for a shared position
 };
 
 // Every position stops at its depth or after the budget's nodes, whichever
@@ -40,50 +42,34 @@ constexpr long long kNodeBudget = 40000;
 
 // Fixed for good: the signature covers every entry in this order, so adding,
 // removing or reordering positions means a new expected signature. The
-// openings and midgames are the stone lists of ostrel-bench's table
-// (bench/bench.cpp), copied because that table is private to its program;
-// the threat positions are this bench's own. Budgets are set so that the
+// openings and midgames are positions of the design engine's benches, named
+// as there; the threat positions are this bench's own. Budgets are set so that the
 // whole table takes about a second on one core.
-static const BenchPosition kPositions[] = {
-    {"empty-20", 20, kOpeningDepth, kNodeBudget, ""},
-    {"centre1", 20, kOpeningDepth, kNodeBudget, "10,10,-1"},
-    {"centre2", 20, kOpeningDepth, kNodeBudget, "10,10,1 10,11,-1"},
-    {"centre3", 20, kOpeningDepth, kNodeBudget, "10,10,-1 10,11,1 11,10,-1"},
-    {"corner1", 20, kOpeningDepth, kNodeBudget, "0,0,-1"},
-    {"corner3", 20, kOpeningDepth, kNodeBudget, "19,19,-1 18,18,1 19,18,-1"},
-    {"open15", 15, kOpeningDepth, kNodeBudget, "7,7,-1"},
-    {"mid12", 20, kMidgameDepth, kNodeBudget,
-     "10,8,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 13,11,1 "
-     "14,12,-1 15,13,1"},
-    {"mid18", 20, kMidgameDepth, kNodeBudget,
-     "10,8,-1 10,9,-1 10,10,-1 10,11,1 10,12,-1 11,9,1 11,10,-1 11,11,1 12,10,1 12,11,-1 "
-     "13,9,1 13,10,-1 13,11,1 13,12,1 14,8,-1 14,12,-1 15,7,1 15,13,1"},
-    {"mid25", 20, kMidgameDepth, kNodeBudget,
-     "8,7,-1 9,8,1 10,6,-1 10,7,1 10,8,1 10,9,1 10,10,1 10,11,-1 10,12,1 11,9,-1 11,10,1 "
-     "11,11,-1 11,12,1 12,10,-1 12,11,1 12,13,-1 13,9,-1 13,10,1 13,11,-1 13,12,-1 14,8,1 "
-     "14,9,-1 14,12,1 15,7,-1 15,13,-1"},
-    {"mid10", 20, kMidgameDepth, kNodeBudget,
-     "9,10,-1 9,13,-1 10,9,-1 10,10,1 10,11,-1 11,10,1 11,11,-1 11,12,1 12,11,1 13,12,1"},
-    {"mid13-five", 20, kMidgameDepth, kNodeBudget,
-     "9,10,1 9,13,1 10,9,1 10,10,-1 10,11,1 11,10,-1 11,11,1 11,12,-1 12,10,-1 12,11,-1 "
-     "13,10,-1 13,12,-1 14,9,1"},
-    {"mid10-15", 15, kMidgameDepth, kNodeBudget,
-     "6,7,-1 6,8,-1 6,9,1 7,7,-1 7,8,1 8,5,-1 8,6,1 8,7,1 8,8,1 9,6,-1"},
-    {"mid16-15", 15, kMidgameDepth, kNodeBudget,
-     "5,9,-1 6,7,-1 6,8,-1 6,9,1 7,7,-1 7,8,1 7,9,1 8,5,-1 8,6,1 8,7,1 8,8,1 8,9,1 8,10,-1 "
-     "9,6,-1 9,9,-1 10,9,1"},
-    {"mid16-spread", 20, kMidgameDepth, kNodeBudget,
-     "3,3,-1 4,4,1 5,5,1 5,14,-1 6,6,1 7,7,-1 8,8,1 10,10,1 11,14,1 12,14,-1 13,14,-1 "
-     "14,5,1 14,14,-1 14,16,-1 15,14,1 16,14,-1"},
+static const StrongBenchPosition kPositions[] = {
+    {"empty-20", kOpeningDepth, kNodeBudget, 0, nullptr},
+    {"centre1-turn", kOpeningDepth, kNodeBudget, 0, nullptr},
+    {"centre2-turn", kOpeningDepth, kNodeBudget, 0, nullptr},
+    {"centre3-turn", kOpeningDepth, kNodeBudget, 0, nullptr},
+    {"corner1-turn", kOpeningDepth, kNodeBudget, 0, nullptr},
+    {"corner3-turn", kOpeningDepth, kNodeBudget, 0, nullptr},
+    {"open15-turn", kOpeningDepth, kNodeBudget, 0, nullptr},
+    {"mid12-turn", kMidgameDepth, kNodeBudget, 0, nullptr},
+    {"mid18-board", kMidgameDepth, kNodeBudget, 0, nullptr},
+    {"mid25-turn", kMidgameDepth, kNodeBudget, 0, nullptr},
+    {"mid10-turn", kMidgameDepth, kNodeBudget, 0, nullptr},
+    {"mid13-five", kMidgameDepth, kNodeBudget, 0, nullptr},
+    {"mid10-15-turn", kMidgameDepth, kNodeBudget, 0, nullptr},
+    {"mid16-15-board", kMidgameDepth, kNodeBudget, 0, nullptr},
+    {"mid16-spread-turn", kMidgameDepth, kNodeBudget, 0, nullptr},
     // Threats. A four of its own to complete; the other side's four to block.
-    {"own-four", 20, kMidgameDepth, kNodeBudget, "4,3,-1 5,3,1 6,3,1 7,3,1 8,3,1 12,12,-1 12,13,-1"},
-    {"block-four", 20, kMidgameDepth, kNodeBudget, "5,3,-1 6,3,-1 7,3,-1 8,3,-1 4,3,1 12,12,1"},
+    {"own-four", kMidgameDepth, kNodeBudget, 20, "4,3,-1 5,3,1 6,3,1 7,3,1 8,3,1 12,12,-1 12,13,-1"},
+    {"block-four", kMidgameDepth, kNodeBudget, 20, "5,3,-1 6,3,-1 7,3,-1 8,3,-1 4,3,1 12,12,1"},
     // At 7,7 a closed four and an open three cross: a win by fours the other
     // side cannot stop, and it has nothing faster.
-    {"four-three", 20, kMidgameDepth, kNodeBudget,
+    {"four-three", kMidgameDepth, kNodeBudget, 20,
      "4,7,1 5,7,1 6,7,1 7,5,1 7,6,1 3,7,-1 12,12,-1 13,12,-1 12,14,-1 3,15,-1"},
     // The other side's open three must be answered; a quiet move loses.
-    {"block-three", 20, kMidgameDepth, kNodeBudget, "8,8,-1 9,8,-1 10,8,-1 9,9,1 5,12,1"},
+    {"block-three", kMidgameDepth, kNodeBudget, 20, "8,8,-1 9,8,-1 10,8,-1 9,9,1 5,12,1"},
 };
 constexpr int kNumPositions = sizeof kPositions / sizeof kPositions[0];
 
@@ -141,32 +127,29 @@ static int parseArgs(int argc, char **argv, Options &opt)
     return 1;
 }
 
+// The stones and board side of a position: its own, or the shared
+// position of its name.
+static BenchPosition stonesOf(const StrongBenchPosition &pos)
+{
+    if (pos.stones)
+        return BenchPosition{pos.name, pos.side, kTurnSettings, 0, pos.stones};
+    for (const BenchPosition &shared : kBenchPositions)
+        if (!strcmp(shared.name, pos.name))
+            return shared;
+    return BenchPosition{pos.name, 0, kTurnSettings, 0, ""};
+}
+
 // Sets the board side and fills `board` from the position's stone list.
 // A malformed table is a bug in this file, so it stops the bench outright.
-static void loadPosition(const BenchPosition &pos, Board &board)
+static void loadPosition(const StrongBenchPosition &pos, Board &board)
 {
-    if (pos.side < 5 || pos.side > kMaxSide || pos.maxDepth < 1 || pos.maxNodes < 1) {
-        fprintf(stderr, "position %s: bad side or budget\n", pos.name);
+    const BenchPosition stones = stonesOf(pos);
+    if (pos.maxDepth < 1 || pos.maxNodes < 1 || !readBenchStones(stones, board)) {
+        fprintf(stderr, "position %s: unknown, bad side, budget or stone list\n", pos.name);
         exit(2);
     }
-    size = pos.side;
+    size = stones.side;
     init();
-    resetBoard(board);
-    const char *p = pos.stones;
-    for (;;) {
-        while (*p == ' ')
-            p++;
-        if (!*p)
-            break;
-        int x = 0, y = 0, v = 0, used = 0;
-        if (sscanf(p, "%d,%d,%d%n", &x, &y, &v, &used) != 3 || !inBoard(x, y) || (v != 1 && v != -1) ||
-            board[x][y] != 0) {
-            fprintf(stderr, "position %s: bad stone near \"%.12s\"\n", pos.name, p);
-            exit(2);
-        }
-        board[x][y] = v;
-        p += used;
-    }
 }
 
 static int sameBoard(const Board &a, const Board &b)
@@ -191,7 +174,7 @@ static void hashValue(uint64_t &h, long long v)
 
 // Searches one position as a fresh game's first think would: no clock, the
 // position's own depth and node budget, the default memory.
-static Result searchPosition(const BenchPosition &pos, int *failures)
+static Result searchPosition(const StrongBenchPosition &pos, int *failures)
 {
     Board board = {}, before = {};
     loadPosition(pos, board);
