@@ -279,20 +279,19 @@ TEST(StrongClock, TakesItsFiveAndBlocksTheOpponentsFour)
     }
 }
 
-// The engine command for the referee's shell: the strong engine with `info`
-// written to it ahead of the referee's own lines (the referee sends no INFO).
-std::string strongWithInfo(const std::string &info)
+// The strong engine as one command for the referee's shell.
+std::string strongCommand()
 {
     std::string cmd;
     for (const std::string &w : engineCommand())
         cmd += (cmd.empty() ? "" : " ") + w;
-    return "{ printf '" + info + "'; cat; } | " + cmd;
+    return cmd;
 }
 
 // Runs the referee and returns its exit status and last output line.
 int referee(const std::string &options, const std::string &first, const std::string &second, std::string &result)
 {
-    const std::string cmd = std::string(OSTREL_REFEREE_PATH) + " --quiet --timeout-ms " +
+    const std::string cmd = std::string(OSTREL_REFEREE_PATH) + " --quiet --turn-ms 100 --timeout-ms " +
                             std::to_string(kHangMs) + " " + options + " \"" + first + "\" \"" + second +
                             "\" 2>&1";
     FILE *p = popen(cmd.c_str(), "r");
@@ -306,11 +305,12 @@ int referee(const std::string &options, const std::string &first, const std::str
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Whole games against the design's engine at a short clock, each side
-// opening in turn: every move legal, every reply in time, a clean end.
+// Whole games against the design's engine at a short clock, which the
+// referee sends as INFO timeout_turn and enforces, each side opening in
+// turn: every move legal, every reply in time, a clean end.
 TEST(StrongGames, CleanAgainstTheDesignEngineUnderTheReferee)
 {
-    const std::string strong = strongWithInfo("INFO timeout_turn 100\\n");
+    const std::string strong = strongCommand();
     const std::string design = OSTREL_DESIGN_ENGINE_PATH;
     const struct {
         const char *options;
