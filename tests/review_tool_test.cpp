@@ -504,6 +504,15 @@ TEST(ReviewTool, AMissingFileIsReportedAndTheOthersStillReviewed)
     EXPECT_EQ(linesOf(run.out).size(), kQuiet.size());
 }
 
+TEST(ReviewTool, HelpDefinesTheVerdicts)
+{
+    const ToolRun run = runReview({"--review", "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char *word : {"win missed", "blunder", "plain", "win by fours", "--budget-ms", "--strong-depth", "-j N"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
 TEST(ReviewTool, BadOptionsExitTwo)
 {
     for (const std::vector<std::string> &args :

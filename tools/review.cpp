@@ -133,9 +133,7 @@ ReviewOptions parseReviewOptions(int argc, char **argv, bool *help)
         if (a == "--help" || a == "-h") {
             *help = true;
         } else if (a == "--review") {
-            if (i + 1 >= argc)
-                fail("--review needs a game file");
-            opt.files.push_back(argv[++i]);
+            // The mode's switch; the files are the arguments that are not options.
         } else if (a == "--json") {
             opt.json = true;
         } else if (a == "--budget-ms") {
@@ -616,6 +614,7 @@ int reviewInParallel(const ReviewOptions &opt)
     std::vector<Job> jobs(count);
     size_t next = 0, written = 0;
     int running = 0, status = 0;
+    const bool progress = isatty(STDERR_FILENO);
     fflush(stdout);
     fflush(stderr);
     while (written < count) {
@@ -647,6 +646,8 @@ int reviewInParallel(const ReviewOptions &opt)
                 running--;
             }
         for (; written < count && jobs[written].done; written++) {
+            if (progress)
+                fprintf(stderr, "\r\033[K");
             copyOut(jobs[written].out, stdout);
             fflush(stdout);
             copyOut(jobs[written].err, stderr);
@@ -656,6 +657,8 @@ int reviewInParallel(const ReviewOptions &opt)
                 status = 2;
             }
         }
+        if (progress && written < count)
+            fprintf(stderr, "\r%zu of %zu files reviewed ", written, count);
     }
     return status;
 }
