@@ -19,6 +19,7 @@
 #include "common.h"
 #include "fastSearch.h"
 #include "gameRules.h"
+#include "review.h"
 #include "search.h"
 
 namespace {
@@ -38,6 +39,7 @@ void usage(FILE *out)
 {
     fprintf(out,
             "usage: ostrel-analyse [--size N] [--turn | --board] [FILE]\n"
+            "       ostrel-analyse --review GAME... (see ostrel-analyse --review --help)\n"
             "Reads one position from FILE (or standard input, also as FILE -) and shows how the\n"
             "engine decides its move there: the board with every cell's point score, the forced\n"
             "rule that chose the candidates if any, the candidates in the engine's order with\n"
@@ -552,6 +554,9 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--review") == 0)
+            return reviewMain(argc, argv);
     try {
         return run(argc, argv);
     } catch (const InputError &e) {

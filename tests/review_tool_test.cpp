@@ -1,0 +1,528 @@
+// ostrel-analyse --review through the real binary: hand-made games whose
+// mistakes are known, each verdict checked against a small win-by-fours
+// search written here, the JSON form parsed, both record forms read alike,
+// parallel reviews in order, and bad files reported by file and line.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+    std::string out, err;
+    int status;  // exit status, or -1 when it did not exit normally
+};
+
+std::string readFile(const std::string &path)
+{
+    std::string text;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+        text.append(buf, n);
+    fclose(f);
+    return text;
+}
+
+std::string tempFile(const std::string &content)
+{
+    char path[] = "/tmp/ostrel-review-test-XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) {
+        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        close(fd);
+    }
+    return path;
+}
+
+ToolRun runReview(const std::vector<std::string> &args)
+{
+    const std::string out = tempFile(""), err = tempFile("");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fout = open(out.c_str(), O_WRONLY | O_TRUNC), ferr = open(err.c_str(), O_WRONLY | O_TRUNC);
+        if (fout < 0 || ferr < 0)
+            _exit(127);
+        dup2(fout, 1);
+        dup2(ferr, 2);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(OSTREL_ANALYSE_PATH));
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(OSTREL_ANALYSE_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ToolRun run{readFile(out), readFile(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    unlink(out.c_str());
+    unlink(err.c_str());
+    return run;
+}
+
+std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// A small JSON reader: enough for the review's objects.
+
+struct Json {
+    enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
+    bool flag = false;
+    double number = 0;
+    std::string text;
+    std::vector<Json> items;
+    std::map<std::string, Json> fields;
+
+    const Json &operator[](const std::string &key) const
+    {
+        static const Json missing;
+        const auto it = fields.find(key);
+        return it == fields.end() ? missing : it->second;
+    }
+};
+
+struct JsonReader {
+    const std::string &s;
+    size_t i = 0;
+    bool ok = true;
+
+    void blanks()
+    {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+            i++;
+    }
+    bool take(char c)
+    {
+        blanks();
+        if (i < s.size() && s[i] == c) {
+            i++;
+            return true;
+        }
+        return false;
+    }
+    bool word(const char *w)
+    {
+        const std::string t(w);
+        if (s.compare(i, t.size(), t) != 0)
+            return false;
+        i += t.size();
+        return true;
+    }
+    std::string str()
+    {
+        std::string out;
+        while (i < s.size() && s[i] != '"') {
+            if (s[i] == '\\' && i + 1 < s.size())
+                i++;
+            out += s[i++];
+        }
+        ok = ok && take('"');
+        return out;
+    }
+    Json value()
+    {
+        Json v;
+        blanks();
+        if (take('{')) {
+            v.kind = Json::kObject;
+            if (take('}'))
+                return v;
+            do {
+                ok = ok && take('"');
+                const std::string key = str();
+                ok = ok && take(':');
+                v.fields[key] = value();
+            } while (ok && take(','));
+            ok = ok && take('}');
+        } else if (take('[')) {
+            v.kind = Json::kArray;
+            if (take(']'))
+                return v;
+            do
+                v.items.push_back(value());
+            while (ok && take(','));
+            ok = ok && take(']');
+        } else if (take('"')) {
+            v.kind = Json::kString;
+            v.text = str();
+        } else if (word("null")) {
+        } else if (word("true") || word("false")) {
+            v.kind = Json::kBool;
+            v.flag = s[i - 1] == 'e' && s[i - 2] == 'u';
+        } else {
+            char *end = nullptr;
+            v.kind = Json::kNumber;
+            v.number = strtod(s.c_str() + i, &end);
+            ok = ok && end != s.c_str() + i;
+            i = end - s.c_str();
+        }
+        return v;
+    }
+};
+
+Json parseJson(const std::string &line)
+{
+    JsonReader r{line};
+    Json v = r.value();
+    r.blanks();
+    EXPECT_TRUE(r.ok && r.i == line.size()) << "not one JSON value: " << line;
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// The test's own win by fours, by brute force on the tool's small boards:
+// the attacker plays a five, or a four met by the one block, again and again.
+
+constexpr int kSide = 15;
+using Grid = std::vector<std::vector<int>>;  // [x][y]: 0 empty, 1 black, 2 white
+
+bool fiveAt(const Grid &g, int x, int y, int who)
+{
+    static const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    for (const auto &d : dirs) {
+        int run = 1;
+        for (int sign = -1; sign <= 1; sign += 2)
+            for (int k = 1; k < 5; k++) {
+                const int a = x + sign * k * d[0], b = y + sign * k * d[1];
+                if (a < 0 || b < 0 || a >= kSide || b >= kSide || g[a][b] != who)
+                    break;
+                run++;
+            }
+        if (run >= 5)
+            return true;
+    }
+    return false;
+}
+
+// The empty cells where `who` would make five.
+std::vector<std::pair<int, int>> fivePoints(Grid &g, int who)
+{
+    std::vector<std::pair<int, int>> cells;
+    for (int x = 0; x < kSide; x++)
+        for (int y = 0; y < kSide; y++)
+            if (g[x][y] == 0) {
+                g[x][y] = who;
+                if (fiveAt(g, x, y, who))
+                    cells.push_back({x, y});
+                g[x][y] = 0;
+            }
+    return cells;
+}
+
+bool winsByFours(Grid &g, int att, int depth);
+
+// `att` plays the four at x,y; the defender blocks its one five point.
+bool afterFour(Grid &g, int att, int x, int y, int depth)
+{
+    g[x][y] = att;
+    const std::vector<std::pair<int, int>> fives = fivePoints(g, att);
+    bool win = false;
+    if (fives.size() >= 2) {
+        win = true;
+    } else if (fives.size() == 1) {
+        g[fives[0].first][fives[0].second] = 3 - att;
+        win = winsByFours(g, att, depth - 1);
+        g[fives[0].first][fives[0].second] = 0;
+    }
+    g[x][y] = 0;
+    return win;
+}
+
+bool winsByFours(Grid &g, int att, int depth)
+{
+    if (!fivePoints(g, att).empty())
+        return true;
+    if (depth == 0)
+        return false;
+    const std::vector<std::pair<int, int>> theirs = fivePoints(g, 3 - att);
+    if (theirs.size() >= 2)
+        return false;
+    for (int x = 0; x < kSide; x++)
+        for (int y = 0; y < kSide; y++) {
+            if (g[x][y] != 0 || (theirs.size() == 1 && (theirs[0].first != x || theirs[0].second != y)))
+                continue;
+            g[x][y] = att;
+            const bool four = !fivePoints(g, att).empty();
+            g[x][y] = 0;
+            if (four && afterFour(g, att, x, y, depth))
+                return true;
+        }
+    return false;
+}
+
+constexpr int kTestFours = 4;  // deep enough for every game here
+
+struct Move {
+    int x, y;
+};
+
+// The verdict the test's own search gives the move at `index`, with the
+// review's engine moves `alternatives` as the moves that could have been.
+std::string expectedVerdict(const std::vector<Move> &game, size_t index, const std::vector<Move> &alternatives)
+{
+    Grid g(kSide, std::vector<int>(kSide, 0));
+    for (size_t i = 0; i < index; i++)
+        g[game[i].x][game[i].y] = 1 + i % 2;
+    const int mover = 1 + index % 2, other = 3 - mover;
+    const Move m = game[index];
+    const bool hadWin = winsByFours(g, mover, kTestFours);
+    auto opponentWins = [&](Move c) {
+        g[c.x][c.y] = mover;
+        const bool five = fiveAt(g, c.x, c.y, mover);
+        const bool wins = !five && winsByFours(g, other, kTestFours);
+        g[c.x][c.y] = 0;
+        return wins;
+    };
+    bool kept = false;
+    g[m.x][m.y] = mover;
+    if (fiveAt(g, m.x, m.y, mover)) {
+        kept = true;
+    } else if (fivePoints(g, other).empty()) {
+        const std::vector<std::pair<int, int>> fives = fivePoints(g, mover);
+        if (fives.size() >= 2) {
+            kept = true;
+        } else if (fives.size() == 1) {
+            g[fives[0].first][fives[0].second] = other;
+            kept = winsByFours(g, mover, kTestFours);
+            g[fives[0].first][fives[0].second] = 0;
+        }
+    }
+    g[m.x][m.y] = 0;
+    bool blunder = false;
+    if (opponentWins(m))
+        for (const Move &a : alternatives)
+            if ((a.x != m.x || a.y != m.y) && !opponentWins(a))
+                blunder = true;
+    const bool missed = hadWin && !kept;
+    return missed && blunder ? "win missed, blunder" : missed ? "win missed" : blunder ? "blunder" : "plain";
+}
+
+std::string moveList(const std::vector<Move> &game)
+{
+    std::string text = "START 15\n";
+    for (const Move &m : game)
+        text += std::to_string(m.x) + "," + std::to_string(m.y) + "\n";
+    return text;
+}
+
+// The same game as a .psq record: 1-based cells, CR LF, a trailer after.
+std::string psqRecord(const std::vector<Move> &game)
+{
+    std::string text = "Piskvorky 15x15, 11:11, 0\r\n";
+    for (const Move &m : game)
+        text += std::to_string(m.x + 1) + "," + std::to_string(m.y + 1) + ",12\r\n";
+    return text + "pbrain-a\r\npbrain-b\r\n-1\r\n";
+}
+
+Move cellOf(const Json &cell)
+{
+    return Move{static_cast<int>(cell.items.at(0).number), static_cast<int>(cell.items.at(1).number)};
+}
+
+// Black's open three on row 7, left alone by white's 14,14 (a blunder: a
+// block stops it), then black plays 10,10 and lets its open four go.
+const std::vector<Move> kMistakes = {{5, 7}, {0, 0}, {6, 7}, {0, 14}, {7, 7}, {14, 14}, {10, 10}, {8, 7}, {4, 7}, {3, 7}};
+// The same three, and black takes its win: an open four, then the five.
+const std::vector<Move> kTaken = {{5, 7}, {0, 0}, {6, 7}, {0, 14}, {7, 7}, {14, 14}, {8, 7}, {9, 7}, {4, 7}};
+// Stones far apart: no four, no win by fours anywhere.
+const std::vector<Move> kQuiet = {{7, 7}, {7, 8}, {2, 2}, {12, 12}, {2, 12}, {12, 2}};
+
+struct VerdictCase {
+    const char *name;
+    const std::vector<Move> *game;
+    std::vector<std::string> handVerdicts;  // as worked out by hand
+};
+
+const VerdictCase kVerdictCases[] = {
+    {"mistakes", &kMistakes,
+     {"plain", "plain", "plain", "plain", "plain", "blunder", "win missed", "plain", "plain", "plain"}},
+    {"taken", &kTaken, {"plain", "plain", "plain", "plain", "plain", "blunder", "plain", "plain", "plain"}},
+    {"quiet", &kQuiet, {"plain", "plain", "plain", "plain", "plain", "plain"}},
+};
+
+TEST(ReviewTool, VerdictsAgreeWithTheHandAndAnIndependentSearch)
+{
+    for (const VerdictCase &c : kVerdictCases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = tempFile(moveList(*c.game));
+        const ToolRun run = runReview({"--review", file, "--json", "--strong-depth", "4"});
+        unlink(file.c_str());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> lines = linesOf(run.out);
+        ASSERT_EQ(lines.size(), c.game->size());
+        for (size_t i = 0; i < lines.size(); i++) {
+            SCOPED_TRACE("move " + std::to_string(i + 1));
+            const Json v = parseJson(lines[i]);
+            EXPECT_EQ(v["move"].number, i + 1);
+            EXPECT_EQ(v["side"].text, i % 2 == 0 ? "black" : "white");
+            EXPECT_EQ(cellOf(v["played"]).x, (*c.game)[i].x);
+            EXPECT_EQ(cellOf(v["played"]).y, (*c.game)[i].y);
+            EXPECT_EQ(v["verdict"].text, c.handVerdicts[i]);
+            const std::vector<Move> engines = {cellOf(v["strong"]["move"]), cellOf(v["design"]["move"])};
+            EXPECT_EQ(v["verdict"].text, expectedVerdict(*c.game, i, engines));
+        }
+    }
+}
+
+TEST(ReviewTool, JsonCarriesTheProofLinesAndTheEnginesAnswers)
+{
+    const std::string file = tempFile(moveList(kMistakes));
+    const ToolRun run = runReview({"--review", file, "--json", "--strong-depth", "4"});
+    unlink(file.c_str());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), kMistakes.size());
+    // Move 6: white's 14,14 leaves black an open four at either end.
+    const Json blunder = parseJson(lines[5]);
+    ASSERT_EQ(blunder["opponentWin"].kind, Json::kArray);
+    ASSERT_EQ(blunder["opponentWin"].items.size(), 3u);
+    const Move first = cellOf(blunder["opponentWin"].items[0]);
+    EXPECT_TRUE((first.x == 4 || first.x == 8) && first.y == 7);
+    const Move avoid = cellOf(blunder["avoidedBy"]);
+    EXPECT_TRUE((avoid.x == 4 || avoid.x == 8) && avoid.y == 7);
+    // Move 7: black's win by fours, which the strong engine sees as mate.
+    const Json missed = parseJson(lines[6]);
+    ASSERT_EQ(missed["moverWin"].kind, Json::kArray);
+    EXPECT_EQ(missed["moverWin"].items.size(), 3u);
+    EXPECT_FALSE(missed["keepsWin"].flag);
+    EXPECT_EQ(missed["strong"]["proved"].text, "win");
+    const Move strongMove = cellOf(missed["strong"]["move"]);
+    EXPECT_TRUE((strongMove.x == 4 || strongMove.x == 8) && strongMove.y == 7);
+    const Move designMove = cellOf(missed["design"]["move"]);
+    EXPECT_TRUE((designMove.x == 4 || designMove.x == 8) && designMove.y == 7);
+    // Move 7 had it been the open four: kept.
+    const std::string taken = tempFile(moveList(kTaken));
+    const ToolRun won = runReview({"--review", taken, "--json", "--strong-depth", "4"});
+    unlink(taken.c_str());
+    ASSERT_EQ(won.status, 0) << won.err;
+    const std::vector<std::string> wonLines = linesOf(won.out);
+    ASSERT_EQ(wonLines.size(), kTaken.size());
+    EXPECT_TRUE(parseJson(wonLines[6])["keepsWin"].flag);
+    EXPECT_EQ(parseJson(wonLines[6])["moverWin"].kind, Json::kArray);
+    // White cannot stop an open four: its loss is no blunder.
+    EXPECT_EQ(parseJson(wonLines[7])["opponentWin"].kind, Json::kArray);
+    EXPECT_EQ(parseJson(wonLines[7])["avoidedBy"].kind, Json::kNull);
+    // Move 1 proves nothing for anyone.
+    const Json quiet = parseJson(lines[0]);
+    EXPECT_EQ(quiet["moverWin"].kind, Json::kNull);
+    EXPECT_EQ(quiet["opponentWin"].kind, Json::kNull);
+    EXPECT_EQ(quiet["strong"]["proved"].kind, Json::kNull);
+}
+
+TEST(ReviewTool, PsqRecordsReadAsMoveLists)
+{
+    const std::string list = tempFile(moveList(kMistakes)), psq = tempFile(psqRecord(kMistakes));
+    const ToolRun a = runReview({"--review", list, "--strong-depth", "3"});
+    const ToolRun b = runReview({"--review", psq, "--strong-depth", "3"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    // Only the file name in the heading differs.
+    const std::vector<std::string> la = linesOf(a.out), lb = linesOf(b.out);
+    ASSERT_EQ(la.size(), lb.size());
+    for (size_t i = 1; i < la.size(); i++)
+        EXPECT_EQ(la[i], lb[i]);
+    EXPECT_NE(a.out.find("  7. black 10,10"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("win missed"), std::string::npos);
+    EXPECT_NE(a.out.find("blunder"), std::string::npos);
+    unlink(list.c_str());
+    unlink(psq.c_str());
+}
+
+TEST(ReviewTool, ParallelReviewsKeepEachFileTogetherInOrder)
+{
+    const std::string a = tempFile(moveList(kMistakes)), b = tempFile(moveList(kQuiet)),
+                      c = tempFile(psqRecord(kQuiet));
+    const ToolRun one = runReview({"--review", a, b, c, "--json", "--strong-depth", "3"});
+    const ToolRun many = runReview({"-j", "3", "--review", a, b, c, "--json", "--strong-depth", "3"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_EQ(linesOf(one.out).size(), kMistakes.size() + 2 * kQuiet.size());
+    for (const std::string &f : {a, b, c})
+        unlink(f.c_str());
+}
+
+struct BadCase {
+    const char *name;
+    std::string content;
+    const char *expected;  // in the error line, after the file name
+};
+
+TEST(ReviewTool, BadGamesNameTheFileAndLine)
+{
+    const BadCase cases[] = {
+        {"bad move line", "START 15\n7,7\n7,x\n", "line 3: expected a move x,y"},
+        {"off the board", "START 15\n7,7\n15,3\n", "line 3: the cell is off the 15 by 15 board"},
+        {"taken cell", "7,7\n7,7\n", "line 2: cell 7,7 is taken"},
+        {"after five", "START 15\n0,0\n0,9\n1,0\n1,9\n2,0\n2,9\n3,0\n3,9\n4,0\n5,9\n", "line 11: a move after five"},
+        {"broken psq", "Piskvorky 15x15, 11:11, 0\r\n8,8,0\r\nnonsense\r\n9,9,0\r\n", "line 3: not a move"},
+        {"psq off board", "Piskvorky 15x15, 11:11, 0\r\n16,1,0\r\n", "line 2: the cell is off the 15 by 15 board"},
+        {"empty", "", "the game has no move"},
+    };
+    for (const BadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = tempFile(c.content);
+        const ToolRun run = runReview({"--review", file, "--strong-depth", "2"});
+        unlink(file.c_str());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        const std::string prefix = "ostrel-analyse: " + file + ": " + c.expected;
+        EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+        EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    }
+}
+
+TEST(ReviewTool, AMissingFileIsReportedAndTheOthersStillReviewed)
+{
+    const std::string good = tempFile(moveList(kQuiet));
+    const std::string missing = "/tmp/ostrel-review-test-no-such-file";
+    const ToolRun run = runReview({"--review", missing, good, "--json", "--strong-depth", "2"});
+    unlink(good.c_str());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("ostrel-analyse: " + missing + ": cannot read", 0), 0u) << run.err;
+    EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(linesOf(run.out).size(), kQuiet.size());
+}
+
+TEST(ReviewTool, HelpDefinesTheVerdicts)
+{
+    const ToolRun run = runReview({"--review", "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char *word : {"win missed", "blunder", "plain", "win by fours", "--budget-ms", "--strong-depth", "-j N"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+TEST(ReviewTool, BadOptionsExitTwo)
+{
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--review"}, {"--review", "x", "--budget-ms", "0"}, {"--review", "x", "-j", "z"},
+          {"--review", "x", "--frobnicate"}}) {
+        const ToolRun run = runReview(args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    }
+}
+
+}  // namespace

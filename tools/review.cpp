@@ -1,0 +1,700 @@
+// The review of whole games: reading a .psq record or a move list, and for
+// every move the design engine's analysis, Ostrel Strong's think and the
+// win-by-fours solver's verdict, as text or one JSON object per move. Games
+// are reviewed in child processes when several run at once, since both
+// engines keep their boards and tables in globals.
+#include "review.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "common.h"
+#include "fastSearch.h"
+#include "gameRules.h"
+#include "strong/search.h"
+#include "strong/strong.h"
+#include "strong/vcf.h"
+
+namespace {
+
+const char *const kProgram = "ostrel-analyse";
+
+// The win by fours that counts as proved: at most this many fours, found
+// within this many tried fours. The same bounds as Ostrel Strong's own
+// check at the root, so a win the review reports is one the engine sees.
+constexpr int kProofFours = 30;
+constexpr long long kProofNodes = 200000;
+
+constexpr int kDefaultBudgetMs = 300;
+// With --strong-depth the think has no clock: the depth alone ends it.
+constexpr int kMaxJobs = 64;
+
+struct ReviewError {
+    std::string message;
+};
+
+std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+std::string format(const char *fmt, ...)
+{
+    char buf[1024];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    return buf;
+}
+
+[[noreturn]] void fail(const std::string &message)
+{
+    throw ReviewError{message};
+}
+
+void usage(FILE *out)
+{
+    fprintf(out,
+            "usage: ostrel-analyse --review FILE [FILE...] [--json] [--budget-ms N | --strong-depth N]\n"
+            "                      [-j N] [--size N]\n"
+            "Reviews every move of each game: the side, the move played, the design engine's move\n"
+            "and exact minimax value at TURN settings (depth %d, width %d), Ostrel Strong's move,\n"
+            "score, depth and line, and a verdict.\n"
+            "\n"
+            "A game is a .psq record (a first line \"Piskvorky NxN, ...\", then x,y,time per move\n"
+            "with x and y counted from 1, as piskvork, ostrel-referee --records and the web page\n"
+            "write it; the lines after the moves are skipped) or a move list (an optional START N,\n"
+            "then x,y per move counted from 0, black first, as the page's move list and the\n"
+            "analysis input). No move may follow a five.\n"
+            "\n"
+            "A proved win is a win by fours: the side to move plays only fours, each met by its\n"
+            "one block, up to a five or a four that cannot be stopped, found by Ostrel Strong's\n"
+            "solver within %d fours and %lld tried fours (deterministic). Its line is shown.\n"
+            "Verdicts, for the side that moved:\n"
+            "  win missed  it had a proved win and the move played does not keep it: the move is\n"
+            "              neither a five nor a four after whose block it still has a proved win\n"
+            "  blunder     after the move the opponent has a proved win that was not there\n"
+            "              before: after Ostrel Strong's move, or failing that the design engine's,\n"
+            "              in its place the opponent would have none\n"
+            "  plain       neither\n"
+            "Ostrel Strong's mate scores (beyond %d) are shown as a proved win or loss in N plies.\n"
+            "\n"
+            "options:\n"
+            "  --json            one JSON object per move, one a line, instead of text\n"
+            "  --budget-ms N     Ostrel Strong's time per move in milliseconds (default %d)\n"
+            "  --strong-depth N  Ostrel Strong searches to depth N with no clock instead\n"
+            "                    (deterministic, for tests)\n"
+            "  -j N              review N files at once (default 1); each file's output stays\n"
+            "                    together, in the order given\n"
+            "  --size N          board side for a move list without START (default 20)\n"
+            "\n"
+            "Cells are x,y from 0, x the column, y the row. Values and scores are from the view of\n"
+            "the side that moves. A progress line goes to standard error when it is a terminal.\n"
+            "exit status: 0 all reviewed; 2 a bad option, or a file unreadable or bad (one line on\n"
+            "standard error naming the file and line; nothing on standard output for that file).\n",
+            kTurnDepth, kTurnWidth, kProofFours, kProofNodes, kMateBound, kDefaultBudgetMs);
+}
+
+struct ReviewOptions {
+    std::vector<std::string> files;
+    bool json = false;
+    int budgetMs = kDefaultBudgetMs;
+    int strongDepth = 0;  // 0: the clock decides
+    int jobs = 1;
+    int size = kMaxSide;
+};
+
+int numberOption(int argc, char **argv, int *i, const char *name, int least, int most)
+{
+    if (*i + 1 >= argc)
+        fail(format("%s needs a number", name));
+    const char *text = argv[++*i];
+    char *end = nullptr;
+    errno = 0;
+    const long v = strtol(text, &end, 10);
+    if (!*text || *end || errno || v < least || v > most)
+        fail(format("%s needs a number from %d to %d, not \"%s\"", name, least, most, text));
+    return static_cast<int>(v);
+}
+
+ReviewOptions parseReviewOptions(int argc, char **argv, bool *help)
+{
+    ReviewOptions opt;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            *help = true;
+        } else if (a == "--review") {
+            // The mode's switch; the files are the arguments that are not options.
+        } else if (a == "--json") {
+            opt.json = true;
+        } else if (a == "--budget-ms") {
+            opt.budgetMs = numberOption(argc, argv, &i, "--budget-ms", 1, 3600000);
+        } else if (a == "--strong-depth") {
+            opt.strongDepth = numberOption(argc, argv, &i, "--strong-depth", 1, 64);
+        } else if (a == "-j" || a == "--jobs") {
+            opt.jobs = numberOption(argc, argv, &i, "-j", 1, kMaxJobs);
+        } else if (a == "--size") {
+            opt.size = numberOption(argc, argv, &i, "--size", 1, kMaxSide);
+        } else if (a.size() > 1 && a[0] == '-') {
+            fail(format("unknown option \"%s\" in --review mode (see --review --help)", a.c_str()));
+        } else {
+            opt.files.push_back(a);
+        }
+    }
+    if (opt.files.empty() && !*help)
+        fail("--review needs a game file");
+    return opt;
+}
+
+// ---------------------------------------------------------------------------
+// Reading a game
+
+struct Game {
+    int side = kMaxSide;
+    std::vector<Coord> moves;
+};
+
+std::string trimmed(const std::string &s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && isspace(static_cast<unsigned char>(s[a])))
+        a++;
+    while (b > a && isspace(static_cast<unsigned char>(s[b - 1])))
+        b--;
+    return s.substr(a, b - a);
+}
+
+// Exactly `count` comma-separated integers, blanks allowed around each.
+bool parseInts(const std::string &s, int count, long values[])
+{
+    const char *p = s.c_str();
+    for (int k = 0; k < count; k++) {
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (k > 0) {
+            if (*p != ',')
+                return false;
+            p++;
+            while (*p == ' ' || *p == '\t')
+                p++;
+        }
+        if (!isdigit(static_cast<unsigned char>(*p)) && !(*p == '-' && isdigit(static_cast<unsigned char>(p[1]))))
+            return false;
+        char *end = nullptr;
+        errno = 0;
+        values[k] = strtol(p, &end, 10);
+        if (errno)
+            values[k] = 1000000;
+        p = end;
+    }
+    while (*p == ' ' || *p == '\t')
+        p++;
+    return *p == '\0';
+}
+
+std::vector<std::string> readLines(const std::string &path)
+{
+    FILE *in = fopen(path.c_str(), "rb");
+    if (!in)
+        fail(format("cannot read %s: %s", path.c_str(), strerror(errno)));
+    std::vector<std::string> lines;
+    std::string line;
+    for (int c; (c = getc(in)) != EOF;) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    const bool bad = ferror(in);
+    fclose(in);
+    if (bad)
+        fail(format("cannot read %s", path.c_str()));
+    if (!line.empty())
+        lines.push_back(line);
+    for (std::string &l : lines)
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+    return lines;
+}
+
+// Plays a move on the tool board, refusing a cell off the board or taken,
+// and any move after a five.
+void addMove(Game &g, ToolBoard &board, bool &over, int lineNumber, long x, long y)
+{
+    if (over)
+        fail(format("line %d: a move after five in a row", lineNumber));
+    if (x < 0 || x >= g.side || y < 0 || y >= g.side)
+        fail(format("line %d: the cell is off the %d by %d board", lineNumber, g.side, g.side));
+    if (board.cell[x][y] != 0)
+        fail(format("line %d: cell %ld,%ld is taken", lineNumber, x, y));
+    board.cell[x][y] = g.moves.size() % 2 == 0 ? 1 : 2;
+    g.moves.push_back(Coord{static_cast<int>(x), static_cast<int>(y)});
+    over = makesFive(board, static_cast<int>(x), static_cast<int>(y));
+}
+
+bool isPsqHeader(const std::string &line, int *width, int *height)
+{
+    const std::string t = trimmed(line);
+    if (t.size() < 9 || strncasecmp(t.c_str(), "Piskvorky", 9) != 0)
+        return false;
+    return sscanf(t.c_str() + 9, " %d x %d", width, height) == 2;
+}
+
+// .psq: the moves run up to the first line that is not one; a move line
+// after that means a broken record rather than a finished one.
+void readPsq(Game &g, const std::vector<std::string> &lines, int width, int height)
+{
+    if (width != height || width < 1 || width > kMaxSide)
+        fail(format("line 1: a %dx%d board; square boards of 1 to %d only", width, height, kMaxSide));
+    g.side = width;
+    ToolBoard board;
+    board.size = g.side;
+    bool over = false;
+    size_t i = 1;
+    long v[3];
+    for (; i < lines.size() && parseInts(lines[i], 3, v); i++)
+        addMove(g, board, over, static_cast<int>(i + 1), v[0] - 1, v[1] - 1);
+    for (size_t j = i; j < lines.size(); j++)
+        if (parseInts(lines[j], 3, v))
+            fail(format("line %zu: not a move \"x,y,time\", yet moves follow it", i + 1));
+}
+
+void readMoveList(Game &g, const std::vector<std::string> &lines, int defaultSide)
+{
+    g.side = defaultSide;
+    ToolBoard board;
+    bool first = true;
+    bool over = false;
+    long v[2];
+    for (size_t i = 0; i < lines.size(); i++) {
+        const std::string t = trimmed(lines[i]);
+        const int number = static_cast<int>(i + 1);
+        if (t.empty())
+            continue;
+        if (first && strncasecmp(t.c_str(), "START", 5) == 0 && (t.size() == 5 || isspace((unsigned char)t[5]))) {
+            if (!parseInts(trimmed(t.substr(5)), 1, v) || v[0] < 1 || v[0] > kMaxSide)
+                fail(format("line %d: START needs a board side from 1 to %d", number, kMaxSide));
+            g.side = static_cast<int>(v[0]);
+            first = false;
+            continue;
+        }
+        first = false;
+        board.size = g.side;
+        if (!parseInts(t, 2, v))
+            fail(format("line %d: expected a move x,y", number));
+        addMove(g, board, over, number, v[0], v[1]);
+    }
+}
+
+Game readGame(const std::string &path, int defaultSide)
+{
+    const std::vector<std::string> lines = readLines(path);
+    Game g;
+    int width = 0, height = 0;
+    if (!lines.empty() && isPsqHeader(lines[0], &width, &height))
+        readPsq(g, lines, width, height);
+    else
+        readMoveList(g, lines, defaultSide);
+    if (g.moves.empty())
+        fail("the game has no move");
+    return g;
+}
+
+// ---------------------------------------------------------------------------
+// Judging one move
+
+struct MoveReview {
+    int number;  // 1 for the first move
+    bool black;
+    Coord played;
+    Coord designMove;
+    int designValue;        // the design engine's score of its own move
+    bool playedValued;      // the move played is among its candidates
+    int playedValue;
+    StrongResult strong;
+    std::vector<Coord> moverWin;        // the mover's win by fours before the move
+    bool moverHadWin;
+    bool keepsWin;
+    std::vector<Coord> opponentWin;     // after the move
+    bool opponentHasWin;
+    bool avoided;                       // an engine's move leaves the opponent no win
+    Coord avoidedBy;
+    const char *verdict;
+};
+
+// The boards: [x][y] 1 the side seen from, -1 the other.
+void boardOf(const Game &g, int count, bool blackView, Board &board)
+{
+    memset(board, 0, sizeof(Board));
+    for (int i = 0; i < count; i++) {
+        const bool black = i % 2 == 0;
+        board[g.moves[i].x][g.moves[i].y] = black == blackView ? 1 : -1;
+    }
+}
+
+// Whether side 1 of `board`, to move, wins by fours; the proof into `line`.
+bool winsByFours(const Board &board, std::vector<Coord> *line)
+{
+    static Position pos;
+    positionSet(&pos, board, size);
+    vcfClear();
+    VcfLine proof;
+    const bool win = vcfSolve(&pos, kProofFours, kProofNodes, &proof, nullptr);
+    if (win && line)
+        for (int i = 0; i < proof.length; i++)
+            line->push_back(Coord{cellX(proof.cells[i]), cellY(proof.cells[i])});
+    return win;
+}
+
+// Whether `move` by side 1 of `board` keeps a win by fours: it makes a
+// five, or a four the other side cannot block at once, or a four after
+// whose one block side 1 still wins by fours.
+bool keepsWinByFours(const Board &board, Coord move)
+{
+    static Position pos;
+    positionSet(&pos, board, size);
+    vcfClear();
+    positionMake(&pos, cellOf(move.x, move.y));
+    if (lastMoveWon(pos))
+        return true;
+    if (pos.threatCount[1][kThreatFive] > 0 || pos.threatCount[0][kThreatFive] == 0)
+        return false;
+    if (pos.threatCount[0][kThreatFive] >= 2)
+        return true;
+    positionMake(&pos, findThreat(pos, 0, kThreatFive));
+    return vcfSolve(&pos, kProofFours, kProofNodes, nullptr, nullptr);
+}
+
+// Whether the opponent of the side to move at `index` wins by fours once
+// `move` is played there instead of the game's move; a five wins at once.
+bool opponentWinsAfter(const Game &g, int index, Coord move, std::vector<Coord> *line)
+{
+    const bool black = index % 2 == 0;
+    ToolBoard check;
+    check.size = g.side;
+    for (int i = 0; i < index; i++)
+        check.cell[g.moves[i].x][g.moves[i].y] = 1 + i % 2;
+    check.cell[move.x][move.y] = black ? 1 : 2;
+    if (makesFive(check, move.x, move.y))
+        return false;
+    static Board after;
+    boardOf(g, index, !black, after);
+    after[move.x][move.y] = -1;
+    return winsByFours(after, line);
+}
+
+MoveReview reviewMove(const Game &g, int index, const ReviewOptions &opt)
+{
+    MoveReview r{};
+    r.number = index + 1;
+    r.black = index % 2 == 0;
+    r.played = g.moves[index];
+    static Board mover;
+    boardOf(g, index, r.black, mover);
+
+    AnalysisPosition position;
+    position.size = g.side;
+    memcpy(position.board, mover, sizeof(Board));
+    static AnalysisResult analysis;
+    if (!analysePosition(position, kTurnDepth, kTurnWidth, &analysis))
+        fail(format("move %d: the analysis refused the position", r.number));
+    r.designMove = analysis.move;
+    r.designValue = analysis.score;
+    for (int i = 0; i < analysis.candidateNum; i++)
+        if (analysis.candidates[i].cell.x == r.played.x && analysis.candidates[i].cell.y == r.played.y) {
+            r.playedValued = true;
+            r.playedValue = analysis.candidates[i].value;
+        }
+
+    StrongLimits limits{};
+    limits.turnMs = opt.strongDepth > 0 ? -1 : opt.budgetMs;
+    limits.matchMs = 0;
+    limits.timeLeftMs = -1;
+    limits.maxDepth = opt.strongDepth;
+    strongThink(mover, limits, &r.strong);
+
+    r.moverHadWin = winsByFours(mover, &r.moverWin);
+    r.keepsWin = r.moverHadWin && keepsWinByFours(mover, r.played);
+    r.opponentHasWin = opponentWinsAfter(g, index, r.played, &r.opponentWin);
+    // The win was allowed, not already there, when an engine's move avoids it.
+    const Coord others[2] = {r.strong.move, r.designMove};
+    for (const Coord &c : others)
+        if (r.opponentHasWin && !r.avoided && (c.x != r.played.x || c.y != r.played.y) &&
+            !opponentWinsAfter(g, index, c, nullptr)) {
+            r.avoided = true;
+            r.avoidedBy = c;
+        }
+    const bool missed = r.moverHadWin && !r.keepsWin;
+    const bool blunder = r.opponentHasWin && r.avoided;
+    r.verdict = missed && blunder ? "win missed, blunder" : missed ? "win missed" : blunder ? "blunder" : "plain";
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Output
+
+std::string cellText(Coord c)
+{
+    return format("%d,%d", c.x, c.y);
+}
+
+std::string lineText(const std::vector<Coord> &line)
+{
+    std::string s;
+    for (const Coord &c : line)
+        s += (s.empty() ? "" : " ") + cellText(c);
+    return s;
+}
+
+std::vector<Coord> strongLine(const StrongResult &s)
+{
+    return std::vector<Coord>(s.pv, s.pv + s.pvLength);
+}
+
+// A mate score as "win in N plies" / "loss in N plies", or empty.
+std::string provedText(int score)
+{
+    if (score > kMateBound)
+        return format("proved win in %d plies", kMate - score);
+    if (score < -kMateBound)
+        return format("proved loss in %d plies", kMate + score);
+    return "";
+}
+
+std::string textOf(const MoveReview &r)
+{
+    const char *side = r.black ? "black" : "white";
+    const char *other = r.black ? "white" : "black";
+    std::string out = format("%3d. %s %-6s design %-6s value %d", r.number, side, cellText(r.played).c_str(),
+                             cellText(r.designMove).c_str(), r.designValue);
+    if (r.playedValued)
+        out += format(" (played %d)", r.playedValue);
+    out += format("; strong %-6s score %d depth %d", cellText(r.strong.move).c_str(), r.strong.score, r.strong.depth);
+    const std::string proved = provedText(r.strong.score);
+    if (!proved.empty())
+        out += " " + proved;
+    out += format("; %s\n", r.verdict);
+    if (r.moverHadWin)
+        out += format("       %s wins by fours: %s; %s\n", side, lineText(r.moverWin).c_str(),
+                      r.keepsWin ? "kept" : "not kept by the move");
+    else if (!proved.empty() && r.strong.pvLength > 0)
+        out += format("       strong line: %s\n", lineText(strongLine(r.strong)).c_str());
+    if (r.opponentHasWin)
+        out += format("       %s now wins by fours: %s; %s\n", other, lineText(r.opponentWin).c_str(),
+                      r.avoided ? ("avoided by " + cellText(r.avoidedBy)).c_str() : "neither engine's move avoids it");
+    return out;
+}
+
+std::string jsonString(const std::string &s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\')
+            out += std::string("\\") + static_cast<char>(c);
+        else if (c < 0x20)
+            out += format("\\u%04x", c);
+        else
+            out += static_cast<char>(c);
+    }
+    return out + "\"";
+}
+
+std::string jsonCell(Coord c)
+{
+    return format("[%d,%d]", c.x, c.y);
+}
+
+std::string jsonLine(const std::vector<Coord> &line)
+{
+    std::string s = "[";
+    for (size_t i = 0; i < line.size(); i++)
+        s += (i ? "," : "") + jsonCell(line[i]);
+    return s + "]";
+}
+
+std::string jsonOf(const std::string &file, const MoveReview &r)
+{
+    const StrongResult &s = r.strong;
+    const char *proved = s.score > kMateBound ? "\"win\"" : s.score < -kMateBound ? "\"loss\"" : "null";
+    const int plies = s.score > kMateBound ? kMate - s.score : s.score < -kMateBound ? kMate + s.score : 0;
+    std::string out = "{\"file\":" + jsonString(file);
+    out += format(",\"move\":%d,\"side\":\"%s\",\"played\":%s", r.number, r.black ? "black" : "white",
+                  jsonCell(r.played).c_str());
+    out += format(",\"design\":{\"move\":%s,\"value\":%d,\"playedValue\":%s}", jsonCell(r.designMove).c_str(),
+                  r.designValue, r.playedValued ? format("%d", r.playedValue).c_str() : "null");
+    out += format(",\"strong\":{\"move\":%s,\"score\":%d,\"depth\":%d,\"nodes\":%lld,\"proved\":%s,\"plies\":%d,"
+                  "\"pv\":%s}",
+                  jsonCell(s.move).c_str(), s.score, s.depth, s.nodes, proved, plies,
+                  jsonLine(strongLine(s)).c_str());
+    out += format(",\"moverWin\":%s,\"keepsWin\":%s", r.moverHadWin ? jsonLine(r.moverWin).c_str() : "null",
+                  r.keepsWin ? "true" : "false");
+    out += format(",\"opponentWin\":%s,\"avoidedBy\":%s", r.opponentHasWin ? jsonLine(r.opponentWin).c_str() : "null",
+                  r.avoided ? jsonCell(r.avoidedBy).c_str() : "null");
+    out += ",\"verdict\":" + jsonString(r.verdict) + "}\n";
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Reviewing files
+
+void writeAll(int fd, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Reviews one file, writing its output to `out` as it goes; a bad file
+// writes nothing there. Returns the error line, empty when all went well.
+std::string reviewFile(const std::string &file, const ReviewOptions &opt, int out, bool progress)
+{
+    try {
+        const Game g = readGame(file, opt.size);
+        size = g.side;
+        init();
+        strongNewGame();
+        if (!opt.json)
+            writeAll(out, format("Game %s: %d by %d board, %zu moves.\n", file.c_str(), g.side, g.side,
+                                 g.moves.size()));
+        for (size_t i = 0; i < g.moves.size(); i++) {
+            if (progress)
+                fprintf(stderr, "\r%s: move %zu of %zu ", file.c_str(), i + 1, g.moves.size());
+            const MoveReview r = reviewMove(g, static_cast<int>(i), opt);
+            writeAll(out, opt.json ? jsonOf(file, r) : textOf(r));
+        }
+        if (progress)
+            fprintf(stderr, "\r\033[K");
+        return "";
+    } catch (const ReviewError &e) {
+        if (progress)
+            fprintf(stderr, "\r\033[K");
+        return format("%s: %s: %s\n", kProgram, file.c_str(), e.message.c_str());
+    }
+}
+
+// One file reviewed in a child process, its output held in temporary
+// files until every file before it has been written.
+struct Job {
+    pid_t pid = -1;
+    FILE *out = nullptr;
+    FILE *err = nullptr;
+    bool done = false;
+    int status = 0;
+};
+
+void copyOut(FILE *from, FILE *to)
+{
+    rewind(from);
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, from)) > 0;)
+        fwrite(buf, 1, n, to);
+    fclose(from);
+}
+
+int reviewInParallel(const ReviewOptions &opt)
+{
+    const size_t count = opt.files.size();
+    std::vector<Job> jobs(count);
+    size_t next = 0, written = 0;
+    int running = 0, status = 0;
+    const bool progress = isatty(STDERR_FILENO);
+    fflush(stdout);
+    fflush(stderr);
+    while (written < count) {
+        while (running < opt.jobs && next < count) {
+            Job &j = jobs[next];
+            j.out = tmpfile();
+            j.err = tmpfile();
+            if (!j.out || !j.err)
+                fail("cannot make a temporary file");
+            j.pid = fork();
+            if (j.pid < 0)
+                fail(format("cannot start a process: %s", strerror(errno)));
+            if (j.pid == 0) {
+                const std::string e = reviewFile(opt.files[next], opt, fileno(j.out), false);
+                writeAll(fileno(j.err), e);
+                _exit(e.empty() ? 0 : 2);
+            }
+            next++;
+            running++;
+        }
+        int childStatus = 0;
+        const pid_t pid = waitpid(-1, &childStatus, 0);
+        if (pid < 0)
+            fail(format("waiting for a review: %s", strerror(errno)));
+        for (Job &j : jobs)
+            if (j.pid == pid) {
+                j.done = true;
+                j.status = WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : 2;
+                running--;
+            }
+        for (; written < count && jobs[written].done; written++) {
+            if (progress)
+                fprintf(stderr, "\r\033[K");
+            copyOut(jobs[written].out, stdout);
+            fflush(stdout);
+            copyOut(jobs[written].err, stderr);
+            if (jobs[written].status != 0) {
+                if (jobs[written].status != 2)
+                    fprintf(stderr, "%s: %s: the review stopped\n", kProgram, opt.files[written].c_str());
+                status = 2;
+            }
+        }
+        if (progress && written < count)
+            fprintf(stderr, "\r%zu of %zu files reviewed ", written, count);
+    }
+    return status;
+}
+
+int reviewInTurn(const ReviewOptions &opt)
+{
+    const bool progress = isatty(STDERR_FILENO);
+    int status = 0;
+    for (const std::string &file : opt.files) {
+        fflush(stdout);
+        const std::string e = reviewFile(file, opt, STDOUT_FILENO, progress);
+        if (!e.empty()) {
+            fputs(e.c_str(), stderr);
+            status = 2;
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int reviewMain(int argc, char **argv)
+{
+    try {
+        bool help = false;
+        const ReviewOptions opt = parseReviewOptions(argc, argv, &help);
+        if (help) {
+            usage(stdout);
+            return 0;
+        }
+        warmUpSearch();
+        if (opt.jobs > 1 && opt.files.size() > 1)
+            return reviewInParallel(opt);
+        return reviewInTurn(opt);
+    } catch (const ReviewError &e) {
+        fprintf(stderr, "%s: %s\n", kProgram, e.message.c_str());
+        return 2;
+    }
+}
