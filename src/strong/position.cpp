@@ -254,7 +254,7 @@ int evaluatePosition(const Position &pos)
 static bool lineWins(const Position &pos, int cell, int d, int run)
 {
     const int kind = pos.fiveKind[pos.stone[cell] - 1];
-    if (run < 5 || (kind == kFiveExact && run > 5))
+    if (run < 5 || (kind != kFiveFreestyle && run > 5))
         return false;
     if (kind != kFiveCaro)
         return true;

@@ -189,18 +189,12 @@ static bool wideFive(const int line[11], int kind)
     while (hi < 10 && line[hi + 1] == kOwn)
         hi++;
     const int run = hi - lo + 1;
-    if (kind == kFiveExact)
-        return run == 5;
-    if (run < 5)
+    if (kind == kFiveFreestyle)
+        return run >= 5;
+    if (run != 5)
         return false;
-    if (kind == kFiveCaro) {
-        // A run reaching the line's end reads as open there: its real end
-        // lies past what the key holds.
-        const bool blockedLo = lo > 0 && line[lo - 1] == kOther;
-        const bool blockedHi = hi < 10 && line[hi + 1] == kOther;
-        return !(blockedLo && blockedHi);
-    }
-    return true;
+    // An exact five's ends lie within the line: the key tells them all.
+    return kind == kFiveExact || !(line[lo - 1] == kOther && line[hi + 1] == kOther);
 }
 
 static int wideFiveMakers(int line[11], int kind)

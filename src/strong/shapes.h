@@ -57,8 +57,9 @@ extern uint8_t gThreatTable[1 << 12];
 extern int16_t gWorthTable[1 << 12];
 
 // What wins along a line. Freestyle: five or more. Exact: five, not more
-// (the standard rule, and black under renju). Caro: five or more unless the
-// opponent's stones block both ends (the board's edge blocks nothing).
+// (the standard rule, and black under renju). Caro: exactly five, unless
+// the opponent's stones block both its ends (the board's edge blocks
+// nothing).
 enum FiveKind : uint8_t { kFiveFreestyle, kFiveExact, kFiveCaro, kFiveKinds };
 
 // Every rule but freestyle needs one more cell each side of the 9 a line
