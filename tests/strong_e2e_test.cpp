@@ -299,6 +299,12 @@ TEST(StrongRules, PlaysUnderTheRuleItIsGiven)
     const std::initializer_list<std::pair<Cell, int>> doubleFour = {
         {{4, 7}, 1},   {{5, 7}, 1},   {{6, 7}, 1},   {{7, 4}, 1},   {{7, 5}, 1},   {{7, 6}, 1},
         {{3, 7}, 2},   {{7, 3}, 2},   {{15, 15}, 2}, {{17, 15}, 2}, {{15, 17}, 2}, {{17, 17}, 2}};
+    // The engine is white (fewer stones): its four at 5,6 can only be
+    // blocked at 5,7, where black would make six. Under freestyle that six
+    // is black's five to stop first.
+    const std::initializer_list<std::pair<Cell, int>> forbiddenBlock = {
+        {{5, 3}, 1}, {{5, 4}, 1}, {{5, 5}, 1}, {{2, 7}, 2}, {{3, 7}, 2},
+        {{4, 7}, 2}, {{6, 7}, 2}, {{7, 7}, 2}, {{5, 2}, 2}, {{15, 15}, 2}};
     const struct {
         const char *name;
         const char *rule;
@@ -313,6 +319,8 @@ TEST(StrongRules, PlaysUnderTheRuleItIsGiven)
         {"freestyle plays the double four", "INFO rule 0\n", doubleFour, {7, 7}, {-1, -1}},
         {"renju black keeps off the double four", "INFO rule 4\n", doubleFour, {-1, -1}, {7, 7}},
         {"renju over exact five", "INFO rule 5\n", doubleFour, {-1, -1}, {7, 7}},
+        {"freestyle white stops black's six", "INFO rule 0\n", forbiddenBlock, {5, 7}, {-1, -1}},
+        {"renju white wins on the forbidden block", "INFO rule 4\n", forbiddenBlock, {5, 6}, {-1, -1}},
     };
     for (const char *clock : {"INFO timeout_turn 0\n", "INFO timeout_turn 300\n"}) {
         for (const auto &c : cases) {

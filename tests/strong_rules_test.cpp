@@ -11,6 +11,7 @@
 #include "strong/renju.h"
 #include "strong/shapes.h"
 #include "strong/strong.h"
+#include "strong/vcf.h"
 
 namespace {
 
@@ -195,11 +196,20 @@ Grid gridOf(const Position &pos)
     return g;
 }
 
+bool refForbidden(Grid &g, int x, int y, bool shallow);
+
 // Every empty cell's threats against the plain recount under the
-// position's kinds, and the threat counts.
+// position's kinds (renju's black: none on its forbidden cells, each three
+// taken as real), and the threat counts.
 void expectThreatsRecounted(const Position &pos)
 {
     Grid g = gridOf(pos);
+    // The reference reads black as 1.
+    Grid renjuGrid = g;
+    for (int x = 0; x < g.n; x++)
+        for (int y = 0; y < g.n; y++)
+            if (pos.renjuBlack == 1 && g.c[x][y] != 0)
+                renjuGrid.c[x][y] = 3 - g.c[x][y];
     int counts[2][kThreats] = {};
     for (int x = 0; x < g.n; x++)
         for (int y = 0; y < g.n; y++) {
@@ -209,7 +219,12 @@ void expectThreatsRecounted(const Position &pos)
                 int shapes[4];
                 for (int d = 0; d < 4; d++)
                     shapes[d] = naiveShape(g, x, y, d, side + 1, pos.fiveKind[side]);
-                const int threat = naiveThreat(shapes);
+                int threat = naiveThreat(shapes);
+                if (side == pos.renjuBlack) {
+                    const bool forbidden = refForbidden(renjuGrid, x, y, true);
+                    ASSERT_EQ(pos.forbidden[cellOf(x, y)] != 0, forbidden) << "at " << x << "," << y;
+                    threat = forbidden ? kThreatNone : threat;
+                }
                 counts[side][threat]++;
                 ASSERT_EQ(pos.threat[side][cellOf(x, y)], threat)
                     << "side " << side << " kind " << int(pos.fiveKind[side]) << " at " << x << "," << y;
@@ -223,8 +238,9 @@ void expectThreatsRecounted(const Position &pos)
 TEST(StrongRules, PositionUnderEachRuleMatchesARecount)
 {
     std::mt19937 rng(20261218);
-    const int kinds[][2] = {{kFiveExact, kFiveExact}, {kFiveCaro, kFiveCaro}, {kFiveExact, kFiveFreestyle},
-                            {kFiveFreestyle, kFiveExact}};
+    // [round % 4]: side 0's kind, side 1's, renju's black side.
+    const int kinds[][3] = {{kFiveExact, kFiveExact, -1}, {kFiveCaro, kFiveCaro, -1}, {kFiveExact, kFiveFreestyle, 0},
+                            {kFiveFreestyle, kFiveExact, 1}};
     for (int round = 0; round < 8; round++) {
         const int n = round % 2 ? 15 : 11;
         size = n;
@@ -233,7 +249,7 @@ TEST(StrongRules, PositionUnderEachRuleMatchesARecount)
         for (int i = 0; i < n * n / 4; i++)
             board[rng() % n][rng() % n] = rng() % 2 ? 1 : -1;
         Position pos;
-        positionSetKinds(&pos, board, n, kinds[round % 4][0], kinds[round % 4][1]);
+        positionSetKinds(&pos, board, n, kinds[round % 4][0], kinds[round % 4][1], kinds[round % 4][2]);
         expectThreatsRecounted(pos);
         std::vector<int> played;
         for (int step = 0; step < 40; step++) {
@@ -381,9 +397,11 @@ bool refStraightFour(Grid &g, int x, int y, int d)
     return false;
 }
 
-bool refForbidden(Grid &g, int x, int y);
+bool refForbidden(Grid &g, int x, int y, bool shallow = false);
 
-bool refThree(Grid &g, int x, int y, int d)
+// A three along d; `shallow` takes it as real without asking whether its
+// straight-four move is itself allowed.
+bool refThree(Grid &g, int x, int y, int d, bool shallow)
 {
     for (int k = -g.n; k <= g.n; k++) {
         const int ex = x + k * kDx[d], ey = y + k * kDy[d];
@@ -392,13 +410,13 @@ bool refThree(Grid &g, int x, int y, int d)
         g.c[ex][ey] = 1;
         const bool straight = refStraightFour(g, x, y, d);
         g.c[ex][ey] = 0;
-        if (straight && !refForbidden(g, ex, ey))
+        if (straight && (shallow || !refForbidden(g, ex, ey)))
             return true;
     }
     return false;
 }
 
-bool refForbidden(Grid &g, int x, int y)
+bool refForbidden(Grid &g, int x, int y, bool shallow)
 {
     g.c[x][y] = 1;
     bool five = false, overline = false;
@@ -410,7 +428,7 @@ bool refForbidden(Grid &g, int x, int y)
     for (int d = 0; d < 4 && !five; d++) {
         const int f = refFours(g, x, y, d);
         fours += f;
-        threes += f == 0 && refThree(g, x, y, d);
+        threes += f == 0 && refThree(g, x, y, d, shallow);
     }
     g.c[x][y] = 0;
     return !five && (overline || fours >= 2 || threes >= 2);
@@ -515,6 +533,32 @@ TEST(StrongRenju, RandomPositionsMatchTheReference)
     // The positions must hold forbidden cells for the comparison to mean
     // something.
     EXPECT_GT(forbiddenSeen, 20);
+}
+
+// White to move: its four at 5,6 leaves black only 5,7 to block, and 5,7
+// makes black six in a row. Under renju that block is forbidden and the
+// four wins; under exact five for both the block stands.
+TEST(StrongRenju, AFourBlackCanOnlyBlockOnAForbiddenCellWins)
+{
+    size = 15;
+    Board board = {};
+    for (Stone s : {Stone{5, 3}, Stone{5, 4}, Stone{5, 5}})
+        board[s.x][s.y] = 1; // white, to move
+    for (Stone s : {Stone{2, 7}, Stone{3, 7}, Stone{4, 7}, Stone{6, 7}, Stone{7, 7}, Stone{5, 2}})
+        board[s.x][s.y] = -1;
+    Position pos;
+    positionSetKinds(&pos, board, 15, kFiveFreestyle, kFiveExact, 1);
+    EXPECT_TRUE(pos.forbidden[cellOf(5, 7)]);
+    vcfClear();
+    VcfLine line;
+    ASSERT_TRUE(vcfSolve(&pos, 4, 0, &line, nullptr));
+    EXPECT_EQ(line.length, 1);
+    EXPECT_EQ(line.cells[0], cellOf(5, 6));
+
+    positionSetKinds(&pos, board, 15, kFiveExact, kFiveExact, -1);
+    vcfClear();
+    EXPECT_FALSE(vcfSolve(&pos, 4, 0, &line, nullptr));
+    size = kMaxSide;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // again.
 #include "strong/position.h"
 
+#include "strong/renju.h"
+
 #include <cstring>
 
 static uint64_t sZobrist[kPadCells][2];
@@ -64,11 +66,36 @@ static int shapeCombo(const Position &pos, int side, int cell)
     return combo;
 }
 
+// Whether renju's black could be forbidden on the cell: two lines of an
+// open three or better, a line of two five points, or a six.
+static bool mayBeForbidden(const Position &pos, int side, int cell, int combo)
+{
+    int strong = 0;
+    for (int d = 0; d < 4; d++) {
+        const int shape = (combo >> (3 * d)) & 7;
+        strong += shape >= kShapeThreeOpen;
+        if (shape == kShapeFourOpen)
+            return true;
+        if (shape != kShapeFive && gShapeTable[side][pos.key[cell][d]] == kShapeFive)
+            return true;
+    }
+    return strong >= 2;
+}
+
 // Looks an empty cell's shapes up again from its keys.
 static void refreshCell(Position *pos, int cell)
 {
     for (int s = 0; s < 2; s++) {
         const int combo = shapeCombo(*pos, s, cell);
+        if (s == pos->renjuBlack) {
+            pos->forbidden[cell] =
+                mayBeForbidden(*pos, s, cell, combo) && renjuForbiddenNear(pos->stone, cell, s + 1);
+            if (pos->forbidden[cell]) {
+                pos->threat[s][cell] = kThreatNone;
+                pos->worth[s][cell] = 0;
+                continue;
+            }
+        }
         pos->threat[s][cell] = gThreatTable[combo];
         pos->worth[s][cell] = gWorthTable[combo];
     }
@@ -80,6 +107,7 @@ static void clearCell(Position *pos, int cell)
         pos->threat[s][cell] = kThreatNone;
         pos->worth[s][cell] = 0;
     }
+    pos->forbidden[cell] = 0;
 }
 
 static LineKey keyFromScratch(const Position &pos, int cell, int d)
@@ -104,7 +132,7 @@ void positionSet(Position *pos, const Board &board, int side)
     positionSetKinds(pos, board, side, kFiveFreestyle, kFiveFreestyle);
 }
 
-void positionSetKinds(Position *pos, const Board &board, int side, int kind0, int kind1)
+void positionSetKinds(Position *pos, const Board &board, int side, int kind0, int kind1, int renjuBlack)
 {
     shapesInit();
     zobristInit();
@@ -113,6 +141,7 @@ void positionSetKinds(Position *pos, const Board &board, int side, int kind0, in
     pos->fiveKind[0] = static_cast<uint8_t>(kind0);
     pos->fiveKind[1] = static_cast<uint8_t>(kind1);
     pos->wide = kind0 != kFiveFreestyle || kind1 != kFiveFreestyle;
+    pos->renjuBlack = renjuBlack;
     pos->box[0] = pos->box[2] = side;
     pos->box[1] = pos->box[3] = -1;
     for (int c = 0; c < kPadCells; c++)

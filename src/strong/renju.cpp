@@ -4,8 +4,8 @@
 // same question one stone deeper.
 #include "strong/renju.h"
 
-// Threes nest seldom more than a few levels deep; past this a three is
-// taken as real.
+// Threes nest seldom more than a few levels deep; at this depth a three is
+// taken as real without asking.
 constexpr int kMaxRenjuDepth = 8;
 
 // The length of black's run through `cell` along `step`.
@@ -105,4 +105,9 @@ static bool forbiddenAt(uint8_t *stone, int cell, int black, int depth)
 bool renjuForbidden(uint8_t *stone, int cell, int black)
 {
     return forbiddenAt(stone, cell, black, 0);
+}
+
+bool renjuForbiddenNear(uint8_t *stone, int cell, int black)
+{
+    return forbiddenAt(stone, cell, black, kMaxRenjuDepth);
 }

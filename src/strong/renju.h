@@ -10,3 +10,8 @@
 // the move is tried and restored before the return. A move that makes an
 // exact five is never forbidden.
 bool renjuForbidden(uint8_t *stone, int cell, int black);
+
+// The same with every three taken as real: it reads only the four lines
+// through `cell`, 5 cells each way, so a position kept move by move can
+// recheck it whenever those lines change.
+bool renjuForbiddenNear(uint8_t *stone, int cell, int black);

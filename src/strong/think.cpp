@@ -147,7 +147,7 @@ static bool setRoot(Position *pos, const Board &board, int rule)
         kind[0] = kind[1] = kFiveCaro;
     else if (rule == kRuleRenju)
         kind[blackSide] = kFiveExact;
-    positionSetKinds(pos, board, size, kind[0], kind[1]);
+    positionSetKinds(pos, board, size, kind[0], kind[1], rule == kRuleRenju ? blackSide : -1);
     return rule == kRuleRenju && blackSide == 0;
 }
 
