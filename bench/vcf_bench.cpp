@@ -206,7 +206,7 @@ int generate(int wanted)
                 found++;
                 break;
             }
-            StrongLimits limits{-1, 0, -1, 0, 3, 0};
+            StrongLimits limits{-1, 0, -1, 0, 3, 0, kRuleFreestyle};
             StrongResult r;
             strongThink(b, limits, &r);
             p.moves.push_back(r.move);

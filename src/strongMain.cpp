@@ -21,6 +21,7 @@ static StrongLimits limitsOf(const GameInfo &info)
     limits.matchMs = info.timeout_match;
     limits.timeLeftMs = info.time_left;
     limits.memoryBytes = info.max_memory;
+    limits.rule = strongRuleOf(info.rule);
     return limits;
 }
 

@@ -279,6 +279,65 @@ TEST(StrongClock, TakesItsFiveAndBlocksTheOpponentsFour)
     }
 }
 
+// The rule INFO names changes what wins: under exact five the engine takes
+// no overline for its five and still blocks the other side's exact five;
+// under renju, as black (equal stone counts: it moved first), it never
+// plays the forbidden double four that freestyle would win with at once.
+TEST(StrongRules, PlaysUnderTheRuleItIsGiven)
+{
+    // Own 3..6 and 8 on row 3 with the left end taken: only 7,3 completes
+    // a row, and it is six long. The other side has a closed four on row 10.
+    const std::initializer_list<std::pair<Cell, int>> overlineOrBlock = {
+        {{3, 3}, 1},   {{4, 3}, 1},   {{5, 3}, 1},   {{6, 3}, 1},   {{8, 3}, 1},   {{2, 3}, 2},
+        {{10, 10}, 2}, {{11, 10}, 2}, {{12, 10}, 2}, {{13, 10}, 2}, {{9, 10}, 1},  {{15, 2}, 2}};
+    // The other side's row 12 only grows into six (0,12 is ours); its row
+    // 8 is an exact four, blocked at 4,8.
+    const std::initializer_list<std::pair<Cell, int>> exactFour = {
+        {{1, 12}, 2}, {{2, 12}, 2}, {{3, 12}, 2}, {{4, 12}, 2}, {{6, 12}, 2}, {{0, 12}, 1},
+        {{5, 8}, 2},  {{6, 8}, 2},  {{7, 8}, 2},  {{8, 8}, 2},  {{4, 8}, 1},  {{15, 15}, 1}, {{17, 17}, 1}};
+    // Black's double four at 7,7, each four closed by a white stone.
+    const std::initializer_list<std::pair<Cell, int>> doubleFour = {
+        {{4, 7}, 1},   {{5, 7}, 1},   {{6, 7}, 1},   {{7, 4}, 1},   {{7, 5}, 1},   {{7, 6}, 1},
+        {{3, 7}, 2},   {{7, 3}, 2},   {{15, 15}, 2}, {{17, 15}, 2}, {{15, 17}, 2}, {{17, 17}, 2}};
+    // The engine is white (fewer stones): its four at 5,6 can only be
+    // blocked at 5,7, where black would make six. Under freestyle that six
+    // is black's five to stop first.
+    const std::initializer_list<std::pair<Cell, int>> forbiddenBlock = {
+        {{5, 3}, 1}, {{5, 4}, 1}, {{5, 5}, 1}, {{2, 7}, 2}, {{3, 7}, 2},
+        {{4, 7}, 2}, {{6, 7}, 2}, {{7, 7}, 2}, {{5, 2}, 2}, {{15, 15}, 2}};
+    const struct {
+        const char *name;
+        const char *rule;
+        std::initializer_list<std::pair<Cell, int>> stones;
+        Cell expect;  // {-1, -1}: any cell but `never`
+        Cell never;
+    } cases[] = {
+        {"freestyle takes the six", "INFO rule 0\n", overlineOrBlock, {7, 3}, {-1, -1}},
+        {"exact five blocks instead", "INFO rule 1\n", overlineOrBlock, {14, 10}, {7, 3}},
+        {"exact five with the continuous bit", "INFO rule 3\n", overlineOrBlock, {14, 10}, {7, 3}},
+        {"exact five blocks the exact four", "INFO rule 1\n", exactFour, {9, 8}, {5, 12}},
+        {"freestyle plays the double four", "INFO rule 0\n", doubleFour, {7, 7}, {-1, -1}},
+        {"renju black keeps off the double four", "INFO rule 4\n", doubleFour, {-1, -1}, {7, 7}},
+        {"renju over exact five", "INFO rule 5\n", doubleFour, {-1, -1}, {7, 7}},
+        {"freestyle white stops black's six", "INFO rule 0\n", forbiddenBlock, {5, 7}, {-1, -1}},
+        {"renju white wins on the forbidden block", "INFO rule 4\n", forbiddenBlock, {5, 6}, {-1, -1}},
+    };
+    for (const char *clock : {"INFO timeout_turn 0\n", "INFO timeout_turn 300\n"}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " under " + clock);
+            Game g;
+            ASSERT_NO_FATAL_FAILURE(startGame(g, 20));
+            send(g, std::string(clock) + c.rule);
+            const Cell got = askMove(g, boardBlock(g, c.stones));
+            if (c.expect.first >= 0) {
+                EXPECT_EQ(got, c.expect) << got.first << "," << got.second;
+            }
+            EXPECT_NE(got, c.never) << got.first << "," << got.second;
+            endGame(g);
+        }
+    }
+}
+
 // The strong engine as one command for the referee's shell.
 std::string strongCommand()
 {

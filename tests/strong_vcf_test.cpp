@@ -237,7 +237,7 @@ struct MoveCase {
     std::vector<Coord> answers; // any of these is right
 };
 
-const StrongLimits kDepth4{-1, 0, -1, 0, 4, 0};
+const StrongLimits kDepth4{-1, 0, -1, 0, 4, 0, kRuleFreestyle};
 
 TEST(StrongThink, TextbookReplies)
 {
@@ -289,7 +289,7 @@ TEST(StrongThink, TheSameLimitsGiveTheSameResultTwice)
     const std::vector<Coord> opening = {{10, 10}, {11, 11}, {10, 11}, {10, 12}, {12, 10}, {9, 12}};
     Board b;
     boardOfMoves(b, opening);
-    for (const StrongLimits &limits : {StrongLimits{-1, 0, -1, 0, 5, 0}, StrongLimits{-1, 0, -1, 0, 0, 20000}}) {
+    for (const StrongLimits &limits : {StrongLimits{-1, 0, -1, 0, 5, 0, kRuleFreestyle}, StrongLimits{-1, 0, -1, 0, 0, 20000, kRuleFreestyle}}) {
         StrongResult first, second, third;
         strongNewGame();
         strongThink(b, limits, &first);

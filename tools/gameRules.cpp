@@ -55,3 +55,137 @@ bool makesFive(const ToolBoard &board, int x, int y)
     }
     return false;
 }
+
+namespace {
+
+bool onBoard(const ToolBoard &b, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < b.size && y < b.size;
+}
+
+int valueAt(const ToolBoard &b, int x, int y)
+{
+    return onBoard(b, x, y) ? b.cell[x][y] : -1;  // -1: past the edge
+}
+
+// The run of `value` through x,y along d: its first and last offsets.
+void runEnds(const ToolBoard &b, int x, int y, int d, int value, int &lo, int &hi)
+{
+    lo = -runFrom(b, x, y, -kStepX[d], -kStepY[d], value);
+    hi = runFrom(b, x, y, kStepX[d], kStepY[d], value);
+}
+
+bool exactFiveAlong(const ToolBoard &b, int x, int y, int d, int value)
+{
+    int lo, hi;
+    runEnds(b, x, y, d, value, lo, hi);
+    return hi - lo + 1 == 5;
+}
+
+// The empty cells within 4 along d that give `black` an exact five through
+// x,y; their offsets go to `at` (at most 2 kept), the count is returned.
+int fivePointsAlong(ToolBoard &b, int x, int y, int d, int black, int at[2])
+{
+    int n = 0;
+    for (int k = -4; k <= 4; ++k) {
+        const int px = x + k * kStepX[d], py = y + k * kStepY[d];
+        if (k == 0 || valueAt(b, px, py) != 0)
+            continue;
+        b.cell[px][py] = black;
+        if (exactFiveAlong(b, x, y, d, black)) {
+            if (n < 2)
+                at[n] = k;
+            ++n;
+        }
+        b.cell[px][py] = 0;
+    }
+    return n;
+}
+
+bool straightFourAlong(ToolBoard &b, int x, int y, int d, int black)
+{
+    int at[2];
+    return fivePointsAlong(b, x, y, d, black, at) == 2 && at[1] - at[0] == 5;
+}
+
+bool forbiddenAt(ToolBoard &b, int x, int y, int black);
+
+// A three along d: some empty cell within 4 makes a straight four through
+// x,y and may itself be played.
+bool threeAlong(ToolBoard &b, int x, int y, int d, int black)
+{
+    for (int k = -4; k <= 4; ++k) {
+        const int px = x + k * kStepX[d], py = y + k * kStepY[d];
+        if (k == 0 || valueAt(b, px, py) != 0)
+            continue;
+        b.cell[px][py] = black;
+        const bool straight = straightFourAlong(b, x, y, d, black);
+        b.cell[px][py] = 0;
+        if (straight && !forbiddenAt(b, px, py, black))
+            return true;
+    }
+    return false;
+}
+
+bool forbiddenAt(ToolBoard &b, int x, int y, int black)
+{
+    b.cell[x][y] = black;
+    bool five = false, overline = false;
+    for (int d = 0; d < 4; ++d) {
+        int lo, hi;
+        runEnds(b, x, y, d, black, lo, hi);
+        five = five || hi - lo + 1 == 5;
+        overline = overline || hi - lo + 1 > 5;
+    }
+    int fours = 0, threes = 0;
+    for (int d = 0; d < 4 && !five; ++d) {
+        int at[2];
+        const int n = fivePointsAlong(b, x, y, d, black, at);
+        const int f = n == 2 && at[1] - at[0] == 5 ? 1 : n;
+        fours += f;
+        threes += f == 0 && threeAlong(b, x, y, d, black);
+    }
+    b.cell[x][y] = 0;
+    return !five && (overline || fours >= 2 || threes >= 2);
+}
+
+}  // namespace
+
+GameRule gameRuleOf(int bits)
+{
+    if (bits < 0)
+        return kGameFreestyle;
+    if (bits & 4)
+        return kGameRenju;
+    if (bits & 8)
+        return kGameCaro;
+    return bits & 1 ? kGameStandard : kGameFreestyle;
+}
+
+bool winsUnderRule(const ToolBoard &board, int x, int y, GameRule rule, int black)
+{
+    const int value = board.cell[x][y];
+    if (value == 0)
+        return false;
+    const bool exact = rule == kGameStandard || rule == kGameCaro || (rule == kGameRenju && value == black);
+    for (int d = 0; d < 4; ++d) {
+        int lo, hi;
+        runEnds(board, x, y, d, value, lo, hi);
+        const int run = hi - lo + 1;
+        if (run < 5 || (exact && run > 5))
+            continue;
+        if (rule != kGameCaro)
+            return true;
+        const int before = valueAt(board, x + (lo - 1) * kStepX[d], y + (lo - 1) * kStepY[d]);
+        const int after = valueAt(board, x + (hi + 1) * kStepX[d], y + (hi + 1) * kStepY[d]);
+        const bool blocked = before > 0 && before != value && after > 0 && after != value;
+        if (!blocked)
+            return true;
+    }
+    return false;
+}
+
+bool renjuForbiddenMove(ToolBoard &board, int x, int y, int black)
+{
+    return forbiddenAt(board, x, y, black);
+}

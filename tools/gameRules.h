@@ -1,5 +1,6 @@
 // The board the tools keep beside the engines they run, and the rules they
-// check on it: a move reply's text and five in a row.
+// check on it: a move reply's text, five in a row and the tournament
+// rules' wins and renju's forbidden moves.
 #pragma once
 
 #include <string>
@@ -22,3 +23,23 @@ bool parseMoveText(const std::string &text, int &x, int &y);
 // True when the stone at x,y is one of five or more of its own in a row
 // (horizontal, vertical or either diagonal).
 bool makesFive(const ToolBoard &board, int x, int y);
+
+// The rules a tournament's `INFO rule` bits choose: 1 exact five, 4 renju,
+// 8 caro; other bits (2, a continuous game) choose nothing. Renju wins over
+// caro and exact five, caro over exact five.
+enum GameRule { kGameFreestyle, kGameStandard, kGameRenju, kGameCaro };
+
+// The rule of `INFO rule bits`; a negative value (none sent) is freestyle.
+GameRule gameRuleOf(int bits);
+
+// True when the stone at x,y wins for its side under `rule`, black's stones
+// having the value `black`: freestyle five or more; standard exactly five;
+// renju exactly five for black, five or more for white; caro exactly five
+// not blocked at both ends by the other side (the edge blocks nothing).
+bool winsUnderRule(const ToolBoard &board, int x, int y, GameRule rule, int black);
+
+// True when black (stones of value `black`, white's any other non-zero
+// value) may not play on empty x,y under renju: no exact five, and an
+// overline, two fours, or two threes that can each become a straight four
+// by a move that is itself allowed. The board is restored before return.
+bool renjuForbiddenMove(ToolBoard &board, int x, int y, int black);

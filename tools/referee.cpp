@@ -48,6 +48,10 @@ void usage(FILE *out)
                "  --grace-ms G       allowed beyond the clocks (default 1000); it covers the\n"
                "                     process and pipe overhead the engine cannot see\n"
                "  --memory BYTES     sent as INFO max_memory (match mode default 350000000)\n"
+               "  --rule N           sent as INFO rule; wins judged by it: 1 exactly five,\n"
+               "                     4 renju (black's forbidden moves lose), 8 caro (a five\n"
+               "                     blocked at both ends does not win); default freestyle,\n"
+               "                     no INFO rule sent\n"
                "  --opening \"x,y ...\" stones already played, black first; engine 1\n"
                "                     plays the side to move (needs --board-start)\n"
                "  --board-start      give each engine BOARD with the whole position as\n"
@@ -93,7 +97,7 @@ bool parseInt(const char *s, int lo, int hi, int &out)
 bool takesValue(const std::string &a)
 {
     for (const char *name : {"--size", "--max-moves", "--timeout-ms", "--opening", "--turn-ms", "--match-ms",
-                             "--grace-ms", "--memory", "--match", "--openings", "--concurrency", "--records"})
+                             "--grace-ms", "--memory", "--rule", "--match", "--openings", "--concurrency", "--records"})
         if (a == name)
             return true;
     return false;
@@ -117,6 +121,8 @@ bool parseOption(const std::string &a, const char *value, Options &o)
         return parseInt(value, 1, kDay, c.matchMs);
     if (a == "--grace-ms")
         return parseInt(value, 0, kDay, c.graceMs);
+    if (a == "--rule")
+        return parseInt(value, 0, 1023, o.game.rule);
     if (a == "--memory")
         return o.memoryGiven = parseInt(value, 1LL, 1LL << 50, c.memory);
     if (a == "--opening") {

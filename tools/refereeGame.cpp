@@ -140,9 +140,12 @@ std::string boardRequest(const GameRecord &g, int colour)
 }
 
 // The INFO lines a manager sends after START; none when nothing is set.
-std::string infoLines(const TimeControl &clock)
+std::string infoLines(const GameSpec &spec)
 {
+    const TimeControl &clock = spec.clock;
     std::string s;
+    if (spec.rule >= 0)
+        s += "INFO rule " + std::to_string(spec.rule) + "\n";
     if (clock.turnMs > 0)
         s += "INFO timeout_turn " + std::to_string(clock.turnMs) + "\n";
     if (clock.matchMs > 0)
@@ -192,7 +195,7 @@ bool startBoth(const GameSpec &spec, Seat seats[2], GameRecord &g)
         if (f.kind == kFaultNone && reply != "OK")
             f = {kFaultIllegal, "START answered \"" + shown(reply) + "\""};
         if (f.kind == kFaultNone)
-            f = sendRequest(seats[i], infoLines(spec.clock), wait.deadline);
+            f = sendRequest(seats[i], infoLines(spec), wait.deadline);
         if (f.kind != kFaultNone) {
             lose(g, i, f);
             return false;
@@ -226,13 +229,17 @@ bool playMove(const GameSpec &spec, Seat seats[2], int side, GameRecord &g, int 
         if (!illegal.empty())
             f = {kFaultIllegal, illegal};
     }
+    const bool black = colourOfStone(static_cast<int>(g.moves.size())) == kBlack;
+    if (f.kind == kFaultNone && black && gameRuleOf(spec.rule) == kGameRenju &&
+        renjuForbiddenMove(g.board, c.x, c.y, kBlack))
+        f = {kFaultIllegal, "forbidden move under renju: " + cellText(c)};
     if (f.kind != kFaultNone) {
         lose(g, side, f);
         return false;
     }
     place(g, c, static_cast<int>(ms));
     ++made;
-    if (makesFive(g.board, c.x, c.y)) {
+    if (winsUnderRule(g.board, c.x, c.y, gameRuleOf(spec.rule), kBlack)) {
         g.end = kEndFive;
         g.winnerSeat = side;
     } else if (static_cast<int>(g.moves.size()) == spec.size * spec.size) {

@@ -35,6 +35,7 @@ struct GameSpec {
     std::string command[2];
     int number[2] = {1, 2};     // the engine numbers the user knows them by
     bool chatter = false;       // pass MESSAGE and DEBUG lines to stderr
+    int rule = -1;              // sent as INFO rule and judged by; -1 none
 };
 
 enum FaultKind { kFaultNone, kFaultCrash, kFaultHang, kFaultIllegal, kFaultTime, kFaultKinds };

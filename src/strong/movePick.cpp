@@ -39,7 +39,7 @@ static int cellScore(const Position &pos, int c, const PickHints &hints)
 static bool allowed(const Position &pos, int c, int level)
 {
     const int us = pos.sideToMove;
-    if (pos.stone[c] != kCellEmpty)
+    if (pos.stone[c] != kCellEmpty || !positionMayPlay(pos, c))
         return false;
     if (level == 2)
         return pos.threat[us ^ 1][c] == kThreatFive;
@@ -75,8 +75,9 @@ void pickStart(MovePick *pick, const Position &pos, const PickHints &hints)
             pick->cells[pick->count] = c;
             pick->scores[pick->count++] = cellScore(pos, c, hints);
         }
-    // An empty board has no stone to be near: its centre stands in.
-    if (pick->count == 0 && pick->ttMove == kNoCell && pos.cellCount > 0) {
+    // An empty board has no stone to be near: its centre stands in. Renju's
+    // black may be left no move at all: the five it cannot block wins.
+    if (pick->count == 0 && pick->ttMove == kNoCell && pos.cellCount > 0 && us != pos.renjuBlack) {
         const int centre = cellOf(pos.side / 2, pos.side / 2);
         if (pos.stone[centre] == kCellEmpty) {
             pick->cells[0] = centre;

@@ -3,6 +3,8 @@
 // again.
 #include "strong/position.h"
 
+#include "strong/renju.h"
+
 #include <cstring>
 
 static uint64_t sZobrist[kPadCells][2];
@@ -41,13 +43,59 @@ static void countCell(Position *pos, int cell, int sign)
     }
 }
 
+// The line key with the stones 5 cells each side; a wall 4 cells away
+// stands for the wall beyond, which may lie off the padded board.
+static uint32_t wideKeyOf(const Position &pos, int cell, int d)
+{
+    const int step = kStep[d];
+    const uint32_t before = pos.stone[cell - 4 * step] == kCellWall ? kCellWall : pos.stone[cell - 5 * step];
+    const uint32_t after = pos.stone[cell + 4 * step] == kCellWall ? kCellWall : pos.stone[cell + 5 * step];
+    return pos.key[cell][d] | before << 16 | after << 18;
+}
+
+static int shapeCombo(const Position &pos, int side, int cell)
+{
+    int combo = 0;
+    if (pos.fiveKind[side] == kFiveFreestyle) {
+        for (int d = 0; d < 4; d++)
+            combo |= gShapeTable[side][pos.key[cell][d]] << (3 * d);
+        return combo;
+    }
+    for (int d = 0; d < 4; d++)
+        combo |= wideShape(pos.fiveKind[side], side, wideKeyOf(pos, cell, d)) << (3 * d);
+    return combo;
+}
+
+// Whether renju's black could be forbidden on the cell: two lines of an
+// open three or better, a line of two five points, or a six.
+static bool mayBeForbidden(const Position &pos, int side, int cell, int combo)
+{
+    int strong = 0;
+    for (int d = 0; d < 4; d++) {
+        const int shape = (combo >> (3 * d)) & 7;
+        strong += shape >= kShapeThreeOpen;
+        if (shape == kShapeFourOpen)
+            return true;
+        if (shape != kShapeFive && gShapeTable[side][pos.key[cell][d]] == kShapeFive)
+            return true;
+    }
+    return strong >= 2;
+}
+
 // Looks an empty cell's shapes up again from its keys.
 static void refreshCell(Position *pos, int cell)
 {
     for (int s = 0; s < 2; s++) {
-        int combo = 0;
-        for (int d = 0; d < 4; d++)
-            combo |= gShapeTable[s][pos->key[cell][d]] << (3 * d);
+        const int combo = shapeCombo(*pos, s, cell);
+        if (s == pos->renjuBlack) {
+            pos->forbidden[cell] =
+                mayBeForbidden(*pos, s, cell, combo) && renjuForbiddenNear(pos->stone, cell, s + 1);
+            if (pos->forbidden[cell]) {
+                pos->threat[s][cell] = kThreatNone;
+                pos->worth[s][cell] = 0;
+                continue;
+            }
+        }
         pos->threat[s][cell] = gThreatTable[combo];
         pos->worth[s][cell] = gWorthTable[combo];
     }
@@ -59,6 +107,7 @@ static void clearCell(Position *pos, int cell)
         pos->threat[s][cell] = kThreatNone;
         pos->worth[s][cell] = 0;
     }
+    pos->forbidden[cell] = 0;
 }
 
 static LineKey keyFromScratch(const Position &pos, int cell, int d)
@@ -80,10 +129,19 @@ static void growBox(Position *pos, int x, int y)
 
 void positionSet(Position *pos, const Board &board, int side)
 {
+    positionSetKinds(pos, board, side, kFiveFreestyle, kFiveFreestyle);
+}
+
+void positionSetKinds(Position *pos, const Board &board, int side, int kind0, int kind1, int renjuBlack)
+{
     shapesInit();
     zobristInit();
     std::memset(pos, 0, sizeof(*pos));
     pos->side = side;
+    pos->fiveKind[0] = static_cast<uint8_t>(kind0);
+    pos->fiveKind[1] = static_cast<uint8_t>(kind1);
+    pos->wide = kind0 != kFiveFreestyle || kind1 != kFiveFreestyle;
+    pos->renjuBlack = renjuBlack;
     pos->box[0] = pos->box[2] = side;
     pos->box[1] = pos->box[3] = -1;
     for (int c = 0; c < kPadCells; c++)
@@ -115,6 +173,25 @@ void positionSet(Position *pos, const Board &board, int side)
     pos->moveCount = 0;
 }
 
+static void refreshIfEmpty(Position *pos, int cell)
+{
+    if (pos->stone[cell] != kCellEmpty)
+        return;
+    countCell(pos, cell, -1);
+    refreshCell(pos, cell);
+    countCell(pos, cell, 1);
+}
+
+// The cells 5 away read the stone through their wide keys; one past a wall
+// may lie off the padded board and is no cell anyway.
+static void refreshFifth(Position *pos, int cell, int step)
+{
+    if (pos->stone[cell + 4 * step] != kCellWall)
+        refreshIfEmpty(pos, cell + 5 * step);
+    if (pos->stone[cell - 4 * step] != kCellWall)
+        refreshIfEmpty(pos, cell - 5 * step);
+}
+
 // Changes the keys along the four lines through `cell` for a stone of
 // `colour` coming or going, and refreshes the empty cells they belong to.
 static void updateLines(Position *pos, int cell, int colour)
@@ -137,6 +214,8 @@ static void updateLines(Position *pos, int cell, int colour)
                 countCell(pos, before, 1);
             }
         }
+        if (pos->wide)
+            refreshFifth(pos, cell, step);
     }
 }
 
@@ -200,6 +279,24 @@ int evaluatePosition(const Position &pos)
     return pos.worthSum[us] * kToMoveNumer / kToMoveDenom - pos.worthSum[us ^ 1];
 }
 
+// Whether a run of `run` stones through `cell` along d wins for its owner.
+static bool lineWins(const Position &pos, int cell, int d, int run)
+{
+    const int kind = pos.fiveKind[pos.stone[cell] - 1];
+    if (run < 5 || (kind != kFiveFreestyle && run > 5))
+        return false;
+    if (kind != kFiveCaro)
+        return true;
+    const int colour = pos.stone[cell];
+    const int other = 3 - colour;
+    int lo = cell, hi = cell;
+    while (pos.stone[lo - kStep[d]] == colour)
+        lo -= kStep[d];
+    while (pos.stone[hi + kStep[d]] == colour)
+        hi += kStep[d];
+    return !(pos.stone[lo - kStep[d]] == other && pos.stone[hi + kStep[d]] == other);
+}
+
 bool lastMoveWon(const Position &pos)
 {
     if (pos.moveCount == 0)
@@ -212,7 +309,7 @@ bool lastMoveWon(const Position &pos)
             run++;
         for (int c = cell - kStep[d]; pos.stone[c] == colour; c -= kStep[d])
             run++;
-        if (run >= 5)
+        if (lineWins(pos, cell, d, run))
             return true;
     }
     return false;

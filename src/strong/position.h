@@ -36,6 +36,10 @@ inline int cellY(int cell)
 
 struct Position {
     int side;                     // the in-play side length
+    uint8_t fiveKind[2];          // [side]: what wins for it (FiveKind)
+    bool wide;                    // some side's shapes need wide keys
+    int renjuBlack;               // the side renju forbids moves, or -1
+    uint8_t forbidden[kPadCells]; // [cell]: renjuBlack may not play there
     int sideToMove;               // 0 black (the root's own), 1 white
     uint8_t stone[kPadCells];     // kCellEmpty, 1 black, 2 white, kCellWall
     LineKey key[kPadCells][4];    // [cell][direction]
@@ -76,6 +80,18 @@ inline CellRange rangeNear(const Position &pos, int margin)
 // Sets `pos` to `board` (1 black = side to move, -1 white) of side length
 // `side`.
 void positionSet(Position *pos, const Board &board, int side);
+
+// The same, with what wins for side 0 and side 1 (FiveKind each), and
+// the side renju's forbidden moves bind (-1 for none). Its forbidden cells
+// get no threat and no worth; each takes every three as real (the root
+// asks the full question again).
+void positionSetKinds(Position *pos, const Board &board, int side, int kind0, int kind1, int renjuBlack = -1);
+
+// Whether the side to move may play empty `cell`.
+inline bool positionMayPlay(const Position &pos, int cell)
+{
+    return pos.sideToMove != pos.renjuBlack || !pos.forbidden[cell];
+}
 
 // Plays `cell` (empty, in play) for the side to move, and takes it back.
 void positionMake(Position *pos, int cell);

@@ -248,8 +248,10 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
             }
         }
     }
+    // No move: a full board, a draw, or renju's black with only forbidden
+    // cells to stop a five, a loss.
     if (bestMove == kNoCell)
-        return 0; // a full board: a draw
+        return tried == 0 && us == pos->renjuBlack && pos->threatCount[us ^ 1][kThreatFive] ? -(kMate - ply - 1) : 0;
     entry.key = key;
     entry.score = static_cast<int16_t>(scoreToTt(best, ply));
     entry.move = static_cast<int16_t>(bestMove);

@@ -175,3 +175,130 @@ void shapesInit()
     fillThreats();
     done = true;
 }
+
+// The wide lines: cells 0..10, centre 5; moves go on cells 1..9 only, as a
+// five through the centre never reaches further.
+constexpr int kOther = 2;
+
+// Whether the centre (an own stone) lies in a winning row under `kind`.
+static bool wideFive(const int line[11], int kind)
+{
+    int lo = 5, hi = 5;
+    while (lo > 0 && line[lo - 1] == kOwn)
+        lo--;
+    while (hi < 10 && line[hi + 1] == kOwn)
+        hi++;
+    const int run = hi - lo + 1;
+    if (kind == kFiveFreestyle)
+        return run >= 5;
+    if (run != 5)
+        return false;
+    // An exact five's ends lie within the line: the key tells them all.
+    return kind == kFiveExact || !(line[lo - 1] == kOther && line[hi + 1] == kOther);
+}
+
+static int wideFiveMakers(int line[11], int kind)
+{
+    int count = 0;
+    for (int i = 1; i <= 9; i++) {
+        if (i == 5 || line[i] != kCellEmpty)
+            continue;
+        line[i] = kOwn;
+        count += wideFive(line, kind);
+        line[i] = kCellEmpty;
+    }
+    return count;
+}
+
+static int wideFourLevel(int line[11], int kind)
+{
+    const int makers = wideFiveMakers(line, kind);
+    return makers >= 2 ? 2 : makers;
+}
+
+static int wideBestFourAfterOne(int line[11], int kind)
+{
+    int best = 0;
+    for (int i = 1; i <= 9 && best < 2; i++) {
+        if (i == 5 || line[i] != kCellEmpty)
+            continue;
+        line[i] = kOwn;
+        const int level = wideFourLevel(line, kind);
+        best = level > best ? level : best;
+        line[i] = kCellEmpty;
+    }
+    return best;
+}
+
+static int wideBestThreeAfterOne(int line[11], int kind)
+{
+    int best = 0;
+    for (int i = 1; i <= 9 && best < 2; i++) {
+        if (i == 5 || line[i] != kCellEmpty)
+            continue;
+        line[i] = kOwn;
+        const int level = wideBestFourAfterOne(line, kind);
+        best = level > best ? level : best;
+        line[i] = kCellEmpty;
+    }
+    return best;
+}
+
+Shape shapeOfWideLine(const int lineIn[11], int kind)
+{
+    int line[11];
+    for (int i = 0; i < 11; i++)
+        line[i] = lineIn[i];
+    line[5] = kOwn;
+    if (wideFive(line, kind))
+        return kShapeFive;
+    const int four = wideFourLevel(line, kind);
+    if (four)
+        return four == 2 ? kShapeFourOpen : kShapeFour;
+    const int three = wideBestFourAfterOne(line, kind);
+    if (three)
+        return three == 2 ? kShapeThreeOpen : kShapeThreeClosed;
+    const int two = wideBestThreeAfterOne(line, kind);
+    return two == 2 ? kShapeTwoOpen : two == 1 ? kShapeTwoClosed : kShapeNone;
+}
+
+// [kind][side][wide key]: 0xff until first asked for.
+constexpr uint8_t kUnknownShape = 0xff;
+static uint8_t sWideShape[kFiveKinds][2][kWideKeys];
+static bool sWideReady = false;
+
+Shape wideShape(int kind, int side, uint32_t wideKey)
+{
+    if (!sWideReady) {
+        for (int k = 0; k < kFiveKinds; k++)
+            for (int s = 0; s < 2; s++)
+                for (int i = 0; i < kWideKeys; i++)
+                    sWideShape[k][s][i] = kUnknownShape;
+        sWideReady = true;
+    }
+    uint8_t &slot = sWideShape[kind][side][wideKey];
+    if (slot != kUnknownShape)
+        return static_cast<Shape>(slot);
+    int line[11];
+    line[5] = kCellEmpty;
+    for (int k = -4; k <= 4; k++)
+        if (k != 0)
+            line[k + 5] = (wideKey >> (2 * keySlot(k))) & 3;
+    line[0] = (wideKey >> 16) & 3;
+    line[10] = (wideKey >> 18) & 3;
+    int real[9];
+    for (int i = 0; i < 9; i++)
+        real[i] = line[i + 1];
+    Shape shape = kShapeNone;
+    if (keyIsReal(real) && !(line[1] == kCellWall && line[0] != kCellWall) &&
+        !(line[9] == kCellWall && line[10] != kCellWall)) {
+        // White's view: swap the stone codes so that white reads as own.
+        if (side == 1)
+            for (int i = 0; i < 11; i++)
+                if (line[i] == 1 || line[i] == 2)
+                    line[i] = 3 - line[i];
+        shape = shapeOfWideLine(line, kind);
+    }
+    slot = shape;
+    return shape;
+}

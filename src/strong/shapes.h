@@ -56,6 +56,22 @@ extern uint8_t gShapeTable[2][kLineKeys];
 extern uint8_t gThreatTable[1 << 12];
 extern int16_t gWorthTable[1 << 12];
 
+// What wins along a line. Freestyle: five or more. Exact: five, not more
+// (the standard rule, and black under renju). Caro: exactly five, unless
+// the opponent's stones block both its ends (the board's edge blocks
+// nothing).
+enum FiveKind : uint8_t { kFiveFreestyle, kFiveExact, kFiveCaro, kFiveKinds };
+
+// Every rule but freestyle needs one more cell each side of the 9 a line
+// key holds: the cell just past a five's end decides it. The wide key is
+// the line key with the stone 5 cells before at bits 16..17 and 5 cells
+// after at bits 18..19.
+constexpr int kWideKeys = 1 << 20;
+
+// The shape `side` makes under `kind` for a wide key; looked up once and
+// then kept (only a game's few keys are ever asked for).
+Shape wideShape(int kind, int side, uint32_t wideKey);
+
 // Fills the tables; cheap to call again.
 void shapesInit();
 
@@ -63,3 +79,6 @@ void shapesInit();
 // 4 empty, values kCellEmpty / own / other / wall as 0 / 1 / 2 / 3).
 // Exposed for the tests' independent checks.
 Shape shapeOfLine(const int line[9]);
+
+// The same for an 11-cell line (centre 5 empty) under `kind`.
+Shape shapeOfWideLine(const int line[11], int kind);

@@ -7,6 +7,24 @@
 
 constexpr int kStrongMaxPv = 64;
 
+// The rule a game is played under. A manager's `INFO rule` is a set of
+// bits: 1 exact five, 4 renju, 8 caro; the others (2, a continuous game)
+// choose nothing. Renju wins over caro and over exact five, caro over
+// exact five.
+enum StrongRule { kRuleFreestyle, kRuleStandard, kRuleRenju, kRuleCaro };
+
+// The rule the bits of `INFO rule` choose.
+inline int strongRuleOf(int infoRule)
+{
+    if (infoRule < 0)
+        return kRuleFreestyle;
+    if (infoRule & 4)
+        return kRuleRenju;
+    if (infoRule & 8)
+        return kRuleCaro;
+    return infoRule & 1 ? kRuleStandard : kRuleFreestyle;
+}
+
 // What one think may spend. Times in milliseconds; a negative time means the
 // manager never gave it.
 struct StrongLimits {
@@ -16,6 +34,7 @@ struct StrongLimits {
     long long memoryBytes;   // for all of the engine's tables; <= 0 means the default
     int maxDepth;            // deepest iteration; 0 for no limit (tests and bench)
     long long maxNodes;      // node budget; 0 for no limit (tests and bench)
+    int rule;                // StrongRule; 0 freestyle
 };
 
 // The search's answer. Scores are seen from the side to move (1 on the
@@ -36,5 +55,6 @@ void strongNewGame();
 
 // Chooses the move of side 1 on `board` (size by size in play, at least one
 // empty cell; 1 the side to move's stones, -1 the other side's). `board` is
-// not changed.
+// not changed. Black, for renju, is the side with more stones; with equal
+// counts the side to move is black (it moved first).
 void strongThink(const Board &board, const StrongLimits &limits, StrongResult *result);

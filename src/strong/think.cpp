@@ -4,6 +4,7 @@
 
 #include "strong/clock.h"
 #include "strong/movePick.h"
+#include "strong/renju.h"
 #include "strong/search.h"
 #include "strong/strong.h"
 #include "strong/vcf.h"
@@ -127,6 +128,59 @@ static bool markDefences(Position *pos, long long vctNodes, bool *allowed, long 
     return kept > 0;
 }
 
+// Sets the root under `rule`: what wins for each side, black being the
+// side with more stones or, with equal counts, the side to move. Returns
+// whether the side to move is renju's black.
+static bool setRoot(Position *pos, const Board &board, int rule)
+{
+    int own = 0, other = 0;
+    for (int x = 0; x < size; x++)
+        for (int y = 0; y < size; y++) {
+            own += board[x][y] == 1;
+            other += board[x][y] == -1;
+        }
+    const int blackSide = own >= other ? 0 : 1;
+    int kind[2] = {kFiveFreestyle, kFiveFreestyle};
+    if (rule == kRuleStandard)
+        kind[0] = kind[1] = kFiveExact;
+    else if (rule == kRuleCaro)
+        kind[0] = kind[1] = kFiveCaro;
+    else if (rule == kRuleRenju)
+        kind[blackSide] = kFiveExact;
+    positionSetKinds(pos, board, size, kind[0], kind[1], rule == kRuleRenju ? blackSide : -1);
+    return rule == kRuleRenju && blackSide == 0;
+}
+
+// [cell]: renju black's forbidden cells at the root.
+static bool sForbidden[kPadCells];
+
+static void markForbidden(Position *pos)
+{
+    std::memset(sForbidden, 0, sizeof(sForbidden));
+    for (int i = 0; i < pos->cellCount; i++) {
+        const int c = pos->cells[i];
+        if (pos->stone[c] == kCellEmpty && pos->near[c])
+            sForbidden[c] = renjuForbidden(pos->stone, c, 1);
+    }
+}
+
+// The best-ordered move that is not forbidden, else the first such empty
+// cell; kNoCell when every empty cell is forbidden.
+static int firstLegal(const Position &pos)
+{
+    MovePick pick;
+    pickStart(&pick, pos, PickHints{kNoCell, {kNoCell, kNoCell}, nullptr});
+    for (int cell; (cell = pickNext(&pick)) != kNoCell;)
+        if (!sForbidden[cell])
+            return cell;
+    for (int i = 0; i < pos.cellCount; i++) {
+        const int c = pos.cells[i];
+        if (pos.stone[c] == kCellEmpty && !sForbidden[c])
+            return c;
+    }
+    return kNoCell;
+}
+
 void strongThink(const Board &board, const StrongLimits &limits, StrongResult *result)
 {
     const long long start = clockNowMs();
@@ -143,7 +197,9 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
     }
     vcfClear();
     vctClear();
-    positionSet(&sRoot, board, size);
+    const bool renjuBlack = setRoot(&sRoot, board, limits.rule);
+    if (renjuBlack)
+        markForbidden(&sRoot);
     int stones = 0;
     for (int i = 0; i < sRoot.cellCount; i++)
         stones += sRoot.stone[sRoot.cells[i]] != kCellEmpty;
@@ -154,13 +210,30 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
     long long vcfNodes = fixed ? kRootVcfNodes : plan.hardMs * kVcfNodesPerMs;
     vcfNodes = vcfNodes < kMinVcfNodes ? kMinVcfNodes : vcfNodes > kRootVcfNodes ? kRootVcfNodes : vcfNodes;
     int cell = quickAnswer(&sRoot, vcfNodes, vctNodes, result);
+    if (renjuBlack && cell != kNoCell && sForbidden[cell]) {
+        cell = kNoCell;
+        result->score = 0;
+        result->pvLength = 0;
+    }
     if (cell == kNoCell) {
         static bool allowed[kPadCells];
         std::memset(allowed, 0, sizeof(allowed));
         const bool searching = fixed || plan.hardMs > 0;
         const bool defend = kDefendThreats && searching && markDefences(&sRoot, vctNodes, allowed, &result->nodes);
+        const bool *rootMoves = defend ? allowed : nullptr;
+        // Renju's black searches only its legal moves at the root; deeper,
+        // the search does not yet tell forbidden cells apart.
+        if (renjuBlack) {
+            bool any = false;
+            for (int i = 0; i < sRoot.cellCount; i++) {
+                const int c = sRoot.cells[i];
+                allowed[c] = (defend ? allowed[c] : true) && !sForbidden[c];
+                any = any || (allowed[c] && sRoot.stone[c] == kCellEmpty);
+            }
+            rootMoves = any ? allowed : nullptr;
+        }
         SearchLimits searchLimits{
-            start, plan.softMs, plan.hardMs, !fixed, limits.maxDepth, limits.maxNodes, defend ? allowed : nullptr};
+            start, plan.softMs, plan.hardMs, !fixed, limits.maxDepth, limits.maxNodes, rootMoves};
         SearchOutcome outcome;
         outcome.move = kNoCell;
         if (fixed || plan.hardMs > 0) {
@@ -175,6 +248,10 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
         } else {
             cell = bestOrdered(sRoot);
         }
+    }
+    if (renjuBlack && cell != kNoCell && sForbidden[cell]) {
+        const int legal = firstLegal(sRoot);
+        cell = legal != kNoCell ? legal : cell;
     }
     // Every empty cell lies next to a stone or on an empty board, so the
     // picker always has a move; this only guards the contract.

@@ -72,6 +72,15 @@ static bool tryFour(Position *pos, int c, int depth, int ply, VcfSearch *search)
     // A defender with a five of its own answers with it.
     if (pos->threatCount[att ^ 1][kThreatFive] == 0) {
         const int block = findThreat(*pos, att, kThreatFive);
+        // Renju's black may not block on a forbidden cell: the four wins.
+        if (!positionMayPlay(*pos, block)) {
+            positionUndo(pos);
+            if (search->line && ply < kVcfMaxLine) {
+                search->line->cells[ply] = c;
+                search->line->length = ply + 1;
+            }
+            return true;
+        }
         positionMake(pos, block);
         win = vcfNode(pos, depth - 1, ply + 2, search);
         positionUndo(pos);

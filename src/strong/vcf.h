@@ -8,7 +8,8 @@
 constexpr int kVcfMaxLine = 64;
 
 // A proof: attacker and defender moves alternating, the last the
-// attacker's five.
+// attacker's five, or under renju a four whose only block is forbidden to
+// the defender.
 struct VcfLine {
     int length;
     int cells[kVcfMaxLine];

@@ -86,7 +86,7 @@ static bool attack(Position *pos, int depth, VctSearch *search, int *firstMove)
     // the defender moves again.
     if (pos->threatCount[att ^ 1][kThreatFive]) {
         const int block = findThreat(*pos, att ^ 1, kThreatFive);
-        if (pos->threatCount[att ^ 1][kThreatFive] >= 2 || depth <= 0)
+        if (pos->threatCount[att ^ 1][kThreatFive] >= 2 || depth <= 0 || !positionMayPlay(*pos, block))
             return false;
         positionMake(pos, block);
         const bool win = defend(pos, depth - 1, search);
@@ -134,7 +134,10 @@ static bool defend(Position *pos, int depth, VctSearch *search)
     if (pos->threatCount[att][kThreatFive] >= 2)
         return true;
     if (pos->threatCount[att][kThreatFive]) {
-        positionMake(pos, findThreat(*pos, att, kThreatFive));
+        const int block = findThreat(*pos, att, kThreatFive);
+        if (!positionMayPlay(*pos, block))
+            return true;
+        positionMake(pos, block);
         const bool win = attack(pos, depth, search, nullptr);
         positionUndo(pos);
         return win;
@@ -149,7 +152,8 @@ static bool defend(Position *pos, int depth, VctSearch *search)
     for (int x = r.x0; x <= r.x1; x++)
         for (int y = r.y0; y <= r.y1; y++) {
             const int c = cellOf(x, y);
-            if (pos->stone[c] != kCellEmpty || (pos->threat[att][c] < kThreatFour && pos->threat[def][c] < kThreatFour))
+            if (pos->stone[c] != kCellEmpty || (pos->threat[att][c] < kThreatFour && pos->threat[def][c] < kThreatFour) ||
+                !positionMayPlay(*pos, c))
                 continue;
             answers++;
             positionMake(pos, c);
