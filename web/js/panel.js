@@ -53,6 +53,16 @@ function markup(decision) {
     ? `Analysis of the position, ${decision.colourName} to move`
     : `Move ${decision.moveNumber}: Ostrel (${decision.colourName})`;
   const parts = [`<p class="who">${who}</p>`];
+  if (decision.kind === 'strong') {
+    parts[0] = `<p class="who">Move ${decision.moveNumber}: Ostrel Strong (${decision.colourName})</p>`;
+    parts.push('<dl>');
+    parts.push(row('Command', decision.command, 'command'));
+    parts.push(row('Move', cellText(decision.move), 'move'));
+    parts.push(row('Time', `${Math.round(decision.replyMs)} ms`, 'time'));
+    parts.push('</dl>');
+    parts.push('<p class="quiet">Ostrel Strong searches threats against a clock; this panel retraces only Ostrel as designed, so there is no analysis of this move.</p>');
+    return parts.join('');
+  }
   if (decision.kind === 'begin') {
     parts.push('<dl>');
     parts.push(row('Command', 'BEGIN', 'command'));
