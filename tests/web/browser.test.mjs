@@ -314,6 +314,7 @@ describe('the page in Chromium', () => {
       assert.equal((await status(page)).state, 'your-turn');
     }
     assert.match(await page.textContent('#panel-body'), /Ostrel Strong \(white\)/);
+    await page.screenshot({ path: path.join(webDir, 'screenshot-strong.png') });
     const about = await page.evaluate(async () => {
       const w = new Worker('worker.js');
       return new Promise((resolve) => {

@@ -246,6 +246,7 @@ async function engineMoves() {
     moveNumber: moveIndex + 1,
     colour: engineColour(),
     colourName: colourName(engineColour()),
+    strong: reply.strong,
     move,
     replyMs: reply.ms,
     analysis: null,
