@@ -299,7 +299,7 @@ describe('the page in Chromium', () => {
     assert.equal(await page.isDisabled('#think'), false);
     const played = [];
     // The person's moves: the first free cell of each pair.
-    for (const choices of [[[7, 7]], [[8, 6], [6, 6]], [[6, 8], [8, 8]]]) {
+    for (const choices of [[[7, 7]], [[8, 6], [6, 6], [9, 9]], [[6, 8], [8, 8], [4, 4]]]) {
       const [x, y] = choices.find(([cx, cy]) => !played.some(([px, py]) => px === cx && py === cy));
       await clickCell(page, x, y);
       const now = await stones(page);
@@ -329,7 +329,7 @@ describe('the page in Chromium', () => {
     // Back to Ostrel as designed: the next reply is the native engine's own
     // on the whole position, set up afresh.
     await page.selectOption('#opponent', 'design');
-    const [x, y] = [[5, 9], [9, 5]].find(([cx, cy]) => !played.some(([px, py]) => px === cx && py === cy));
+    const [x, y] = [[5, 9], [9, 5], [3, 11]].find(([cx, cy]) => !played.some(([px, py]) => px === cx && py === cy));
     await clickCell(page, x, y);
     played.push([x, y]);
     const native = await nativeMirror();
