@@ -1,9 +1,14 @@
 // The engine's thread: the WebAssembly engine answers protocol text and
 // analysis requests one at a time, so the page never waits on a search.
-// Messages in: {id, type: 'protocol', text} or {id, type: 'analyse', size,
+// Messages in: {id, type: 'protocol', text}, {id, type: 'analyse', size,
 // cells, command} (command 'TURN' or 'BOARD': the analysis is searched with
-// that command's settings and names them). Messages out: {type: 'ready',
-// greeting} once, then {id, lines, ms} or {id, analysis, ms}; {id, error}
+// that command's settings and names them) or {id, type: 'engine', strong}
+// (a fresh session with Ostrel Strong, or Ostrel as designed, behind the
+// move commands, as a newly started process of that engine) or {id, type:
+// 'review', size, moves ('x,y;x,y;...'), index, budgetMs} (both engines'
+// verdict on one move of a game). Messages out: {type: 'ready', greeting}
+// once, then {id, lines, ms}, {id, analysis, ms}, {id, greeting} or {id,
+// review, ms}; {id, error}
 // when something failed. When the engine cannot be loaded: {type: 'failed',
 // error} once, and every request, before or after, is answered {id, error}
 // with that same error, so nothing waits for an engine that never comes.
@@ -32,6 +37,12 @@ function handle(message) {
     } else if (type === 'analyse') {
       const analysis = JSON.parse(api.analyse(message.size, message.cells, message.command));
       postMessage({ id, analysis, ms: performance.now() - started });
+    } else if (type === 'review') {
+      const review = JSON.parse(api.review(message.size, message.moves, message.index, message.budgetMs));
+      if (review.error) throw new Error(review.error);
+      postMessage({ id, review, ms: performance.now() - started });
+    } else if (type === 'engine') {
+      postMessage({ id, greeting: message.strong ? api.resetStrong() : api.reset() });
     } else {
       postMessage({ id, error: `unknown request ${type}` });
     }
@@ -62,6 +73,8 @@ self.onmessage = (event) => {
 function loaded(module) {
   api = {
     reset: module.cwrap('ostrelReset', 'string', []),
+    resetStrong: module.cwrap('ostrelResetStrong', 'string', []),
+    review: module.cwrap('ostrelReviewMove', 'string', ['number', 'string', 'number', 'number']),
     protocol: module.cwrap('ostrelProtocol', 'string', ['string']),
     analyse: module.cwrap('ostrelAnalyseAs', 'string', ['number', 'string', 'string']),
   };

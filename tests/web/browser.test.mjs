@@ -284,6 +284,164 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
+  // Ostrel Strong answers from the same worker: the person picks it and its
+  // think time, the engine restarts as Ostrel Strong, and each move request
+  // carries the think time as the manager's turn clock.
+  async function chooseStrong(page, thinkMs) {
+    await page.selectOption('#opponent', 'strong');
+    await page.selectOption('#think', String(thinkMs));
+  }
+
+  it('plays against Ostrel Strong chosen in the page, with its think time', async () => {
+    const { page, errors } = await openPage('#size=15&you=black&moves=');
+    assert.equal(await page.isDisabled('#think'), true);
+    await chooseStrong(page, 300);
+    assert.equal(await page.isDisabled('#think'), false);
+    const played = [];
+    // The person's moves: the first free cell of each pair.
+    for (const choices of [[[7, 7]], [[8, 6], [6, 6], [9, 9]], [[6, 8], [8, 8], [4, 4]]]) {
+      const [x, y] = choices.find(([cx, cy]) => !played.some(([px, py]) => px === cx && py === cy));
+      await clickCell(page, x, y);
+      const now = await stones(page);
+      played.push([x, y]);
+      assert.equal(now.length, played.length + 1);
+      assert.deepEqual(now.slice(0, -1), played);
+      const reply = now.at(-1);
+      assert.ok(reply[0] >= 0 && reply[0] < 15 && reply[1] >= 0 && reply[1] < 15, String(reply));
+      assert.ok(!played.some(([px, py]) => px === reply[0] && py === reply[1]), String(reply));
+      played.push(reply);
+      assert.ok((await lastSent(page)).includes('INFO timeout_turn 300'), JSON.stringify(await lastSent(page)));
+      assert.equal((await status(page)).state, 'your-turn');
+    }
+    assert.match(await page.textContent('#panel-body'), /Ostrel Strong \(white\)/);
+    await page.screenshot({ path: path.join(webDir, 'screenshot-strong.png') });
+    const about = await page.evaluate(async () => {
+      const w = new Worker('worker.js');
+      return new Promise((resolve) => {
+        w.onmessage = (e) => {
+          if (e.data.type === 'ready') w.postMessage({ id: 1, type: 'engine', strong: true });
+          else if (e.data.id === 1) w.postMessage({ id: 2, type: 'protocol', text: 'ABOUT\n' });
+          else if (e.data.id === 2) { w.terminate(); resolve(e.data.lines); }
+        };
+      });
+    });
+    assert.match(about.join('\n'), /name="Ostrel Strong"/);
+    // Back to Ostrel as designed: the next reply is the native engine's own
+    // on the whole position, set up afresh.
+    await page.selectOption('#opponent', 'design');
+    const [x, y] = [[5, 9], [9, 5], [3, 11]].find(([cx, cy]) => !played.some(([px, py]) => px === cx && py === cy));
+    await clickCell(page, x, y);
+    played.push([x, y]);
+    const native = await nativeMirror();
+    const reply = await native.board(15, played, false);
+    native.close();
+    assert.deepEqual((await lastSent(page)).slice(0, 2), ['START 15', 'BOARD']);
+    assert.equal((await stones(page)).at(-1).join(','), reply);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // Set-up positions, the person to move: after the click Ostrel Strong
+  // must block the four or complete its own five.
+  const strongMusts = [
+    ['blocks a four', '3,7;2,7;4,7;11,11;5,7;12,12', [6, 7], [[7, 7]], 'your-turn'],
+    ['completes its open four', '3,7;10,10;3,9;11,11;5,3;12,12;1,13;13,13', [0, 0], [[9, 9], [14, 14]], 'over'],
+  ];
+  for (const [name, moves, click, answers, end] of strongMusts) {
+    it(`Ostrel Strong ${name}`, async () => {
+      const { page, errors } = await openPage(`#size=15&you=black&moves=${moves}`);
+      await chooseStrong(page, 300);
+      await clickCell(page, ...click);
+      const reply = (await stones(page)).at(-1);
+      assert.ok(answers.some((a) => a.join(',') === reply.join(',')), `${reply} not one of ${JSON.stringify(answers)}`);
+      assert.equal((await status(page)).state, end);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  // White ignores black's open three (move 6, a blunder); black then plays
+  // elsewhere (move 7, the win by fours missed).
+  const reviewedGame = '7,7;0,0;8,7;0,2;9,7;0,4;3,3;6,7';
+
+  async function reviewShown(page) {
+    return page.evaluate(() => ({
+      at: document.getElementById('review-at').textContent,
+      verdict: document.querySelector('#review-body [data-field="verdict"]')?.textContent ?? null,
+      stones: document.querySelectorAll('#board [data-stone]').length,
+      line: [...document.querySelectorAll('#board [data-line-cell]')].map((e) => e.dataset.lineCell),
+    }));
+  }
+
+  it('reviews a game: progress, stepping by buttons and keys, the graph\'s marks and a click on it', async (t) => {
+    const { page, errors } = await openPage(`#size=15&you=black&moves=${reviewedGame}`);
+    assert.equal(await page.isVisible('#review-steps'), false);
+    await page.click('#review-start');
+    await page.waitForSelector('body[data-review="running"]');
+    assert.match(await page.textContent('#review-body'), /Reviewing move \d of 8/);
+    await page.waitForSelector('body[data-review="done"]');
+    assert.match(await page.textContent('#review-body'), /All 8 moves reviewed/);
+    assert.deepEqual(await reviewShown(page), { at: 'Move 8 of 8', verdict: 'plain', stones: 8, line: [] });
+
+    const marks = await page.$$eval('#graph [data-mark]', (els) => els.map((e) => [e.dataset.mark, Number(e.dataset.move)]));
+    assert.deepEqual(marks, [['blunder', 6], ['missed', 7]]);
+    assert.equal(await page.locator('#graph .eval').count(), 1);
+
+    // A click on the graph's sixth column: the position after the blunder,
+    // black's win by fours drawn on the board, its first move black's four.
+    await page.click('#graph rect.hit[data-move="6"]');
+    let shown = await reviewShown(page);
+    assert.equal(shown.at, 'Move 6 of 8');
+    assert.equal(shown.verdict, 'blunder');
+    assert.equal(shown.stones, 6);
+    assert.ok(['6,7', '10,7'].includes(shown.line[0]), JSON.stringify(shown.line));
+    const body = await page.textContent('#review-body');
+    assert.match(body, /Opponent wins by fours/);
+    assert.match(body, /Ostrel Strong/);
+    await page.screenshot({ path: path.join(webDir, 'screenshot-review.png') });
+
+    await page.keyboard.press('ArrowRight');
+    shown = await reviewShown(page);
+    assert.deepEqual([shown.at, shown.verdict, shown.stones], ['Move 7 of 8', 'win missed', 7]);
+    assert.match(await page.textContent('#review-body'), /Win by fours before.*\(missed\)/);
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    assert.equal((await reviewShown(page)).at, 'Move 5 of 8');
+    await page.keyboard.press('Home');
+    assert.deepEqual(await reviewShown(page), { at: 'Move 0 of 8', verdict: null, stones: 0, line: [] });
+    assert.equal(await page.isDisabled('#review-prev'), true);
+    await page.click('#review-next');
+    assert.deepEqual(await reviewShown(page), { at: 'Move 1 of 8', verdict: 'plain', stones: 1, line: [] });
+    await page.click('#review-last');
+    assert.equal((await reviewShown(page)).at, 'Move 8 of 8');
+
+    // Back to the game: the board is the game's again and takes moves.
+    await page.click('#review-close');
+    assert.equal(await page.isVisible('#review-steps'), false);
+    await clickCell(page, 12, 12);
+    assert.equal((await stones(page)).length, 10);
+    t.diagnostic(`8 moves reviewed in ${Math.round(await page.evaluate(() => window.ostrelPage.lastReviewMs))} ms`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('a new game stops a review under way', async () => {
+    const { page, errors } = await openPage(`#size=15&you=black&moves=${reviewedGame}`);
+    await page.click('#review-start');
+    await page.waitForSelector('body[data-review="running"]');
+    await page.click('#new');
+    await settled(page);
+    assert.equal(await page.evaluate(() => document.body.dataset.review), 'off');
+    assert.deepEqual(await stones(page), []);
+    // The engine still answers the new game at once: at most the one
+    // review request in flight is ahead of it.
+    await clickCell(page, 7, 7);
+    assert.equal((await stones(page)).length, 2);
+    assert.equal(await page.evaluate(() => document.body.dataset.review), 'off');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   it('new game clears the board; a size change redraws it', async () => {
     const { page } = await openPage('#size=15&you=black&moves=7,7;8,8;7,8;7,6');
     assert.equal(await page.locator('#board [data-x]').count(), 225);
@@ -627,6 +785,48 @@ describe('the page in Chromium', () => {
     t.diagnostic(`page load: ${loaded.length} files, ${bytes} bytes (${loaded.map((r) => `${r.path} ${r.bytes}`).join(', ')})`);
     t.diagnostic(`BOARD on the empty 20x20 in the browser: ${timing.boardMs.toFixed(1)} ms in the worker, ${timing.boardWall.toFixed(1)} ms round trip; native ${nativeMs.toFixed(1)} ms`);
     t.diagnostic(`analysis of the empty 20x20 at BOARD settings: ${timing.analysisMs.toFixed(1)} ms in the worker (${timing.analysisOwnMs.toFixed(1)} ms by its own clock)`);
+    await page.close();
+  });
+
+  // Whether the last of `moves` (black first) completes five in a row.
+  function lastMakesFive(moves) {
+    const mine = new Set(moves.filter((_, i) => i % 2 === (moves.length - 1) % 2).map((m) => m.join(',')));
+    const [x, y] = moves.at(-1);
+    return [[1, 0], [0, 1], [1, 1], [1, -1]].some(([dx, dy]) => {
+      let run = 1;
+      for (const sign of [-1, 1]) {
+        for (let k = 1; k < 5 && mine.has(`${x + sign * k * dx},${y + sign * k * dy}`); k++) run++;
+      }
+      return run >= 5;
+    });
+  }
+
+  it('measures the review of a 60-move 20x20 game at the page\'s budget', async (t) => {
+    // The game: Ostrel as designed playing both sides, the native engine
+    // asked for each move on the whole position; where its move would end
+    // the game, the free cell nearest the centre that does not, so that the
+    // game runs to 60 moves.
+    const native = await nativeMirror();
+    const moves = [];
+    const free = (x, y) => !moves.some(([mx, my]) => mx === x && my === y);
+    const keepsGoing = (cell) => !lastMakesFive([...moves, cell]);
+    const byCentre = [];
+    for (let x = 0; x < 20; x++) for (let y = 0; y < 20; y++) byCentre.push([x, y]);
+    byCentre.sort((a, b) => Math.hypot(a[0] - 9.5, a[1] - 9.5) - Math.hypot(b[0] - 9.5, b[1] - 9.5));
+    while (moves.length < 60) {
+      const reply = (await native.board(20, moves, moves.length % 2 === 0)).split(',').map(Number);
+      moves.push(keepsGoing(reply) ? reply : byCentre.find(([x, y]) => free(x, y) && keepsGoing([x, y])));
+    }
+    native.close();
+    assert.equal(moves.length, 60);
+    const { page, errors } = await openPage(`#size=20&you=${moves.length % 2 === 0 ? 'black' : 'white'}&moves=${moves.map((m) => m.join(',')).join(';')}`);
+    await page.click('#review-start');
+    await page.waitForSelector('body[data-review="done"]', { timeout: 600000 });
+    assert.match(await page.textContent('#review-body'), new RegExp(`All ${moves.length} moves reviewed`));
+    assert.equal(await page.locator('#graph rect.hit').count(), moves.length);
+    const ms = await page.evaluate(() => window.ostrelPage.lastReviewMs);
+    t.diagnostic(`review of a ${moves.length}-move 20x20 game in the browser: ${(ms / 1000).toFixed(1)} s (Ostrel Strong 0.3 s a move)`);
+    assert.deepEqual(errors, []);
     await page.close();
   });
 });

@@ -21,6 +21,10 @@ async function loadEngine() {
     protocol: module.cwrap('ostrelProtocol', 'string', ['string']),
     analyse: (size, cells, depth, width) =>
       JSON.parse(module.cwrap('ostrelAnalyse', 'string', ['number', 'string', 'number', 'number'])(size, cells, depth, width)),
+    review: (size, moves, index, budgetMs) =>
+      JSON.parse(module.cwrap('ostrelReviewMove', 'string', ['number', 'string', 'number', 'number'])(
+        size, moves.map(([x, y]) => `${x},${y}`).join(';'), index, budgetMs)),
+    resetStrong: module.cwrap('ostrelResetStrong', 'string', []),
     analyseAs: (size, cells, command) =>
       JSON.parse(module.cwrap('ostrelAnalyseAs', 'string', ['number', 'string', 'string'])(size, cells, command)),
   };
@@ -167,4 +171,59 @@ test('bad analysis input is refused, not guessed at', async () => {
   assert.deepEqual(engine.analyse(5, '0'.repeat(25), 7, 8), { error: 'bad settings' });
   assert.deepEqual(engine.analyseAs(5, '0'.repeat(25), 'PLAY'), { error: 'unknown command' });
   assert.deepEqual(engine.analyseAs(5, '0'.repeat(24), 'TURN'), { error: 'bad position' });
+});
+
+// Games whose verdicts are plain to see: white ignores an open three
+// (a blunder), black then plays elsewhere (a win missed); and a quiet
+// opening on 20x20.
+const reviewGames = [
+  [15, [[7, 7], [0, 0], [8, 7], [0, 2], [9, 7], [0, 4], [3, 3], [6, 7]]],
+  [20, [[9, 9], [10, 10], [9, 10], [10, 9], [11, 11], [8, 8]]],
+];
+
+test('the review of each move agrees with ostrel-analyse --review', async () => {
+  const engine = await loadEngine();
+  for (const [size, moves] of reviewGames) {
+    const file = path.join(webDir, `review-${size}.txt`);
+    fs.writeFileSync(file, [`START ${size}`, ...moves.map(([x, y]) => `${x},${y}`)].join('\n') + '\n');
+    const result = spawnSync(path.join(nativeDir, 'ostrel-analyse'), ['--review', file, '--json'], { encoding: 'utf8' });
+    assert.equal(result.status, 0, result.stderr);
+    const native = result.stdout.trim().split('\n').map((line) => JSON.parse(line));
+    assert.equal(native.length, moves.length);
+    moves.forEach((played, i) => {
+      const mine = engine.review(size, moves, i, 300);
+      const theirs = native[i];
+      const where = `${size}: move ${i + 1}`;
+      assert.deepEqual(mine.played, played, where);
+      // The design engine is deterministic, and so are the win-by-fours
+      // proofs; Ostrel Strong runs against a clock, so only its move's
+      // legality is checked.
+      assert.deepEqual(mine.design, theirs.design, where);
+      assert.deepEqual(mine.moverWin, theirs.moverWin || [], where);
+      assert.equal(mine.keepsWin, theirs.keepsWin, where);
+      assert.deepEqual(mine.opponentWin, theirs.opponentWin || [], where);
+      const verdict = mine.missed && mine.blunder ? 'win missed, blunder' : mine.missed ? 'win missed' : mine.blunder ? 'blunder' : 'plain';
+      assert.equal(verdict, theirs.verdict, where);
+      assert.ok(!moves.slice(0, i).some(([x, y]) => x === mine.strong.move[0] && y === mine.strong.move[1]), where);
+    });
+    assert.deepEqual(native.map((r) => r.verdict).filter((v) => v !== 'plain'),
+      size === 15 ? ['blunder', 'win missed'] : []);
+  }
+  assert.deepEqual(engine.review(15, [[7, 7], [7, 7]], 1, 300), { error: 'bad game' });
+  assert.deepEqual(engine.review(15, [[7, 7]], 1, 300), { error: 'bad game' });
+});
+
+test('the strong session answers as Ostrel Strong, and the review leaves its board alone', async () => {
+  const engine = await loadEngine();
+  engine.resetStrong();
+  let out = engine.protocol('ABOUT\n');
+  assert.match(out, /name="Ostrel Strong"/);
+  out = engine.protocol('START 15\nINFO timeout_turn 200\nBOARD\n3,7,2\n4,7,2\n5,7,2\n6,7,2\n2,7,1\n11,11,1\nDONE\n');
+  assert.equal(out.trim().split('\n').at(-1), '7,7');
+  // A review on another board size in between: the session's 15x15 board
+  // still takes TURN at 14,14 and answers on it.
+  engine.review(20, [[19, 19], [0, 0]], 1, 50);
+  out = engine.protocol('TURN 14,14\n').trim().split('\n').at(-1);
+  const [x, y] = out.split(',').map(Number);
+  assert.ok(x >= 0 && x < 15 && y >= 0 && y < 15, out);
 });

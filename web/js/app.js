@@ -12,6 +12,10 @@ import { createBoardView } from './board.js';
 import { createPanel } from './panel.js';
 import { createRecordsView } from './recordsView.js';
 import { statusOf } from './status.js';
+import { reviewMarkup, graphMarkup } from './review.js';
+
+// Ostrel Strong's think time per reviewed move.
+const REVIEW_BUDGET_MS = 300;
 
 const $ = (id) => document.getElementById(id);
 
@@ -26,6 +30,9 @@ const state = {
   hover: null,
   turnStarted: performance.now(),
   log: null,
+  // The game review: null, or {game, results, total, shown, failed,
+  // generation}; while it is open the board shows the game up to `shown`.
+  review: null,
 };
 window.ostrelPage = state;
 
@@ -78,7 +85,37 @@ function lineStones(decision) {
     .filter((s) => isEmptyCell(state.game, s.x, s.y));
 }
 
+// The review's move shown: the opponent's win by fours after it, as a
+// numbered line of the side now to move.
+function reviewLine() {
+  const { review } = state;
+  const r = review.shown > 0 ? review.results[review.shown - 1] : null;
+  if (!r || !r.opponentWin.length || !$('show-line').checked) return [];
+  const toMove = review.shown % 2 === 1 ? WHITE : BLACK;
+  return r.opponentWin.map((c, i) => ({ x: c[0], y: c[1], number: i + 1, colour: i % 2 === 0 ? toMove : 3 - toMove }));
+}
+
+function renderReviewBoard() {
+  const { review } = state;
+  const moves = review.game.moves.slice(0, review.shown);
+  const game = { size: review.game.size, moves };
+  board.render({
+    size: game.size,
+    stones: moves.map((m, i) => ({ x: m.x, y: m.y, colour: colourOfMove(i), number: i + 1 })),
+    last: moves.length ? moves[moves.length - 1] : null,
+    five: outcome(game).five,
+    heat: null,
+    line: reviewLine(),
+    mark: state.hover,
+    showNumbers: $('numbers').checked,
+  });
+}
+
 function renderBoard() {
+  if (state.review) {
+    renderReviewBoard();
+    return;
+  }
   const { game } = state;
   const result = outcome(game);
   const decision = shownDecision();
@@ -104,15 +141,79 @@ function render() {
   $('status').textContent = status.text;
   document.body.dataset.state = status.kind;
   const decision = shownDecision();
-  document.body.dataset.analysis = decision && decision.kind !== 'begin' && !decision.analysis && !decision.error
+  document.body.dataset.analysis = decision && (decision.kind === 'search' || decision.kind === 'position')
+    && !decision.analysis && !decision.error
     ? 'pending' : 'idle';
-  $('undo').disabled = state.thinking || undoCount(state.game, personColour()) === 0;
-  $('analyse').disabled = state.thinking || outcome(state.game).over || Boolean(engine.loadError);
+  $('undo').disabled = Boolean(state.review) || state.thinking || undoCount(state.game, personColour()) === 0;
+  $('analyse').disabled = Boolean(state.review) || state.thinking || outcome(state.game).over || Boolean(engine.loadError);
   $('size').value = String(state.game.size);
   $('colour').value = state.person;
+  $('think').disabled = $('opponent').value !== 'strong';
   panel.render(decision);
+  renderReview();
   renderBoard();
   history.replaceState(null, '', formatHash(state.game, state.person));
+}
+
+function renderReview() {
+  const { review } = state;
+  const hasMoves = state.game.moves.length > 0;
+  $('review-start').disabled = state.thinking || !hasMoves || Boolean(engine.loadError) || Boolean(review);
+  $('review-steps').hidden = !review;
+  document.body.dataset.review = !review ? 'off'
+    : review.results.length === review.total || review.failed ? 'done' : 'running';
+  if (!review) {
+    $('review-graph').innerHTML = '';
+    $('review-body').innerHTML = '';
+    return;
+  }
+  $('review-at').textContent = `Move ${review.shown} of ${review.total}`;
+  $('review-first').disabled = $('review-prev').disabled = review.shown === 0;
+  $('review-next').disabled = $('review-last').disabled = review.shown === review.total;
+  $('review-graph').innerHTML = graphMarkup(review);
+  $('review-body').innerHTML = reviewMarkup(review);
+}
+
+// ---------------------------------------------------------------------------
+// The game review: one request a move, so a new game stops it between two.
+
+async function startReview() {
+  if (state.thinking || state.review || state.game.moves.length === 0) return;
+  const generation = state.generation;
+  const game = state.game;
+  const review = {
+    game, results: [], total: game.moves.length, shown: game.moves.length, failed: null, started: performance.now(),
+  };
+  state.review = review;
+  state.hover = null;
+  render();
+  for (let i = 0; i < review.total; i++) {
+    let reply;
+    try {
+      reply = await engine.reviewMove(game.size, game.moves, i, REVIEW_BUDGET_MS);
+    } catch (e) {
+      if (state.review !== review || generation !== state.generation) return;
+      review.failed = e.message;
+      render();
+      return;
+    }
+    if (state.review !== review || generation !== state.generation) return;
+    review.results.push(reply.review);
+    if (review.results.length === review.total) state.lastReviewMs = performance.now() - review.started;
+    render();
+  }
+}
+
+function showReviewMove(shown) {
+  const { review } = state;
+  if (!review) return;
+  review.shown = Math.max(0, Math.min(review.total, shown));
+  render();
+}
+
+function closeReview() {
+  state.review = null;
+  render();
 }
 
 // ---------------------------------------------------------------------------
@@ -139,12 +240,13 @@ async function engineMoves() {
   state.game = withMove(state.game, move.x, move.y, Math.round(reply.ms));
   state.turnStarted = performance.now();
   const decision = {
-    kind: command === 'BEGIN' ? 'begin' : 'search',
+    kind: command === 'BEGIN' ? 'begin' : reply.strong ? 'strong' : 'search',
     command,
     moveIndex,
     moveNumber: moveIndex + 1,
     colour: engineColour(),
     colourName: colourName(engineColour()),
+    strong: reply.strong,
     move,
     replyMs: reply.ms,
     analysis: null,
@@ -152,7 +254,8 @@ async function engineMoves() {
   };
   state.decisions.set(moveIndex, decision);
   render();
-  if (command !== 'BEGIN') analyse(decision, generation);
+  // The analysis retraces Ostrel as designed; Ostrel Strong's move has none.
+  if (decision.kind === 'search') analyse(decision, generation);
 }
 
 // Runs the analysis of a decision's position with its command's settings
@@ -177,7 +280,7 @@ function engineToMove() {
 
 function personPlays(cell) {
   const { game } = state;
-  if (state.thinking || state.failed || engine.loadError || outcome(game).over) return;
+  if (state.review || state.thinking || state.failed || engine.loadError || outcome(game).over) return;
   if (sideToMove(game) !== personColour() || !isEmptyCell(game, cell.x, cell.y)) return;
   state.game = withMove(game, cell.x, cell.y, Math.round(performance.now() - state.turnStarted));
   state.positionDecision = null;
@@ -189,6 +292,7 @@ function personPlays(cell) {
 // moves at once when it is its turn.
 function setGame(game, person) {
   state.generation++;
+  state.review = null;
   state.game = game;
   state.person = person;
   session.newGame(game);
@@ -204,7 +308,7 @@ function setGame(game, person) {
 
 function undo() {
   const count = undoCount(state.game, personColour());
-  if (state.thinking || count === 0) return;
+  if (state.review || state.thinking || count === 0) return;
   state.game = withoutLast(state.game, count);
   session.forget();
   state.failed = null;
@@ -217,7 +321,7 @@ function undo() {
 }
 
 async function analysePosition() {
-  if (state.thinking || outcome(state.game).over) return;
+  if (state.review || state.thinking || outcome(state.game).over) return;
   const generation = state.generation;
   const colour = sideToMove(state.game);
   const decision = {
@@ -265,8 +369,38 @@ function wire() {
   $('size').addEventListener('change', startNew);
   $('colour').addEventListener('change', startNew);
   $('undo').addEventListener('click', undo);
+  // The opponent and its think time count from the next engine move on.
+  const chooseOpponent = () => {
+    session.setOpponent({ strong: $('opponent').value === 'strong', turnMs: Number($('think').value) });
+    render();
+  };
+  $('opponent').addEventListener('change', chooseOpponent);
+  $('think').addEventListener('change', chooseOpponent);
   $('analyse').addEventListener('click', analysePosition);
   for (const id of ['numbers', 'heat', 'show-line']) $(id).addEventListener('change', renderBoard);
+  $('review-start').addEventListener('click', startReview);
+  $('review-close').addEventListener('click', closeReview);
+  $('review-first').addEventListener('click', () => showReviewMove(0));
+  $('review-prev').addEventListener('click', () => showReviewMove(state.review.shown - 1));
+  $('review-next').addEventListener('click', () => showReviewMove(state.review.shown + 1));
+  $('review-last').addEventListener('click', () => showReviewMove(state.review.total));
+  $('review-graph').addEventListener('click', (event) => {
+    const target = event.target.closest('[data-move]');
+    if (target) showReviewMove(Number(target.dataset.move));
+  });
+  // The arrow keys step through the review, except where they already
+  // mean something: the board's cursor, the panel's rows, form fields.
+  document.addEventListener('keydown', (event) => {
+    if (!state.review || event.altKey || event.ctrlKey || event.metaKey) return;
+    const target = event.target;
+    if (target.closest && target.closest('#board, #panel-body, input, select, textarea')) return;
+    const steps = { ArrowLeft: -1, ArrowRight: 1 };
+    if (event.key in steps) showReviewMove(state.review.shown + steps[event.key]);
+    else if (event.key === 'Home') showReviewMove(0);
+    else if (event.key === 'End') showReviewMove(state.review.total);
+    else return;
+    event.preventDefault();
+  });
   window.addEventListener('hashchange', () => {
     if (location.hash !== formatHash(state.game, state.person)) restoreFromAddress();
   });

@@ -62,6 +62,17 @@ export function createEngine(workerUrl = 'worker.js') {
       const text = lines.map((line) => line + '\n').join('');
       return request({ type: 'protocol', text });
     },
+    // Starts the engine afresh as Ostrel Strong (strong true) or as Ostrel
+    // as designed; resolves to {greeting}.
+    useEngine(strong) {
+      return request({ type: 'engine', strong });
+    },
+    // Both engines' verdict on move `index` of the game `moves` (x,y pairs),
+    // Ostrel Strong thinking `budgetMs`; resolves to {review, ms}.
+    reviewMove(size, moves, index, budgetMs) {
+      const text = moves.map((m) => `${m.x},${m.y}`).join(';');
+      return request({ type: 'review', size, moves: text, index, budgetMs });
+    },
     // Analyses the position `cells` (see analysisCells) as the move command
     // `command` searches it; resolves to {analysis, ms}.
     analyse(size, cells, command) {

@@ -43,16 +43,26 @@ function row(label, value, key) {
   return `<dt>${label}</dt><dd data-field="${key}">${value}</dd>`;
 }
 
-// decision: null, or {kind: 'begin' | 'search' | 'position', command,
-// colourName, moveNumber, move, replyMs, analysis, analysisMs, error}.
+// decision: null, or {kind: 'begin' | 'search' | 'strong' | 'position',
+// command, colourName, strong (Ostrel Strong's move), moveNumber, move,
+// replyMs, analysis, analysisMs, error}.
 function markup(decision) {
   if (!decision) {
     return '<p class="quiet">No engine move yet. Ostrel explains each move it makes here.</p>';
   }
   const who = decision.kind === 'position'
     ? `Analysis of the position, ${decision.colourName} to move`
-    : `Move ${decision.moveNumber}: Ostrel (${decision.colourName})`;
+    : `Move ${decision.moveNumber}: ${decision.strong ? 'Ostrel Strong' : 'Ostrel'} (${decision.colourName})`;
   const parts = [`<p class="who">${who}</p>`];
+  if (decision.kind === 'strong') {
+    parts.push('<dl>');
+    parts.push(row('Command', decision.command, 'command'));
+    parts.push(row('Move', cellText(decision.move), 'move'));
+    parts.push(row('Time', `${Math.round(decision.replyMs)} ms`, 'time'));
+    parts.push('</dl>');
+    parts.push('<p class="quiet">Ostrel Strong searches threats against a clock; this panel retraces only Ostrel as designed, so there is no analysis of this move.</p>');
+    return parts.join('');
+  }
   if (decision.kind === 'begin') {
     parts.push('<dl>');
     parts.push(row('Command', 'BEGIN', 'command'));

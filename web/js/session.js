@@ -21,18 +21,25 @@ export function createSession(engine) {
   // reply to a request made before says nothing of the engine's board.
   let epoch = 0;
   const log = [];
+  // The opponent asked for, and the engine the worker's session runs:
+  // switching restarts that session, as a manager starts the other binary.
+  let opponent = { strong: false, turnMs: 1000 };
+  let running = false;
 
   // The command lines that ask for the move of `engineColour` on `game`,
   // and the command whose search it is.
+  // Ostrel Strong thinks for as long as its manager's clock allows, so its
+  // think time goes along with every move request.
   function moveCommands(game, engineColour) {
     const n = game.moves.length;
-    if (n === 0) return { command: 'BEGIN', lines: [`START ${game.size}`, 'BEGIN'] };
+    const clock = opponent.strong ? [`INFO timeout_turn ${opponent.turnMs}`] : [];
+    if (n === 0) return { command: 'BEGIN', lines: [`START ${game.size}`, ...clock, 'BEGIN'] };
     if (engineKnows === n - 1) {
       const m = game.moves[n - 1];
       const start = needStart ? [`START ${game.size}`] : [];
-      return { command: 'TURN', lines: [...start, `TURN ${m.x},${m.y}`] };
+      return { command: 'TURN', lines: [...start, ...clock, `TURN ${m.x},${m.y}`] };
     }
-    const lines = [`START ${game.size}`, 'BOARD'];
+    const lines = [`START ${game.size}`, ...clock, 'BOARD'];
     game.moves.forEach((m, i) => lines.push(`${m.x},${m.y},${colourOfMove(i) === engineColour ? 1 : 2}`));
     lines.push('DONE');
     return { command: 'BOARD', lines };
@@ -46,6 +53,14 @@ export function createSession(engine) {
 
   return {
     log,
+    get opponent() {
+      return opponent;
+    },
+    // {strong, turnMs}: who answers the next move requests. The think time
+    // alone changes nothing but the next INFO line.
+    setOpponent(next) {
+      opponent = { strong: Boolean(next.strong), turnMs: Math.max(0, Math.round(next.turnMs)) };
+    },
     // A game is put on the board: an empty one starts the engine afresh,
     // any other position is set up whole when the engine is first asked.
     newGame(game) {
@@ -64,6 +79,13 @@ export function createSession(engine) {
     // error's badReply holds the answer), and the next request then sets
     // the position up afresh.
     async move(game, engineColour) {
+      if (opponent.strong !== running) {
+        const strong = opponent.strong;
+        await engine.useEngine(strong);
+        running = strong;
+        engineKnows = game.moves.length === 0 ? 0 : -1;
+        needStart = true;
+      }
       const { command, lines } = moveCommands(game, engineColour);
       const asked = epoch;
       needStart = false;
@@ -84,7 +106,7 @@ export function createSession(engine) {
         throw error;
       }
       if (asked === epoch) engineKnows = game.moves.length + 1;
-      return { command, move: { x: Number(m[1]), y: Number(m[2]) }, ms: reply.ms };
+      return { command, move: { x: Number(m[1]), y: Number(m[2]) }, ms: reply.ms, strong: running };
     },
     // Analyses the position before move `moveIndex` of `game` as `command`
     // searches it; resolves to {analysis, ms}, the analysis naming its
