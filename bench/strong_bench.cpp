@@ -14,6 +14,7 @@
 #include "common.h"
 #include "strong/strong.h"
 #include "benchPositions.h"
+#include "signatureFile.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -250,30 +251,6 @@ static uint64_t signatureOf(const Result results[])
         hashValue(h, results[i].nodes);
     }
     return h;
-}
-
-// Reads the first hex number in the file; 0 and *found = 0 when there is
-// none to read.
-static uint64_t readSignature(const std::string &path, int *found)
-{
-    *found = 0;
-    FILE *f = fopen(path.c_str(), "r");
-    if (!f)
-        return 0;
-    unsigned long long v = 0;
-    if (fscanf(f, " %llx", &v) == 1)
-        *found = 1;
-    fclose(f);
-    return v;
-}
-
-static int writeSignature(const std::string &path, uint64_t sig)
-{
-    FILE *f = fopen(path.c_str(), "w");
-    if (!f)
-        return 0;
-    const int ok = fprintf(f, "0x%016" PRIx64 "\n", sig) > 0;
-    return fclose(f) == 0 && ok;
 }
 
 // Checks (or, with --update-signature, writes) the signature; returns the
