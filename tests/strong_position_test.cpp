@@ -9,125 +9,14 @@
 
 #include "strong/position.h"
 #include "strong/shapes.h"
+#include "strong_recount.h"
 
 namespace {
 
-// The stones as colours 0 empty, 1 black, 2 white, on a plain grid.
-struct Grid {
-    int n;
-    int c[kMaxSide][kMaxSide];
-};
-
-const int kDx[4] = {1, 0, 1, 1}; // the engine's line directions
-const int kDy[4] = {0, 1, 1, -1};
-
-bool onGrid(const Grid &g, int x, int y)
-{
-    return x >= 0 && y >= 0 && x < g.n && y < g.n;
-}
-
-// Whether the own stone at (x, y) lies in a run of 5 or more along d.
-bool fiveAlong(const Grid &g, int x, int y, int d, int own)
-{
-    int run = 1;
-    for (int k = 1; onGrid(g, x + k * kDx[d], y + k * kDy[d]) && g.c[x + k * kDx[d]][y + k * kDy[d]] == own; k++)
-        run++;
-    for (int k = 1; onGrid(g, x - k * kDx[d], y - k * kDy[d]) && g.c[x - k * kDx[d]][y - k * kDy[d]] == own; k++)
-        run++;
-    return run >= 5;
-}
-
-// Empty cells within 4 along d whose stone makes a five through (x, y).
-int completions(Grid &g, int x, int y, int d, int own)
-{
-    int count = 0;
-    for (int k = -4; k <= 4; k++) {
-        const int px = x + k * kDx[d], py = y + k * kDy[d];
-        if (k == 0 || !onGrid(g, px, py) || g.c[px][py] != 0)
-            continue;
-        g.c[px][py] = own;
-        count += fiveAlong(g, x, y, d, own);
-        g.c[px][py] = 0;
-    }
-    return count;
-}
-
-// The best "level" reachable with `extra` more own stones along d (not on
-// the centre): 2 when a straight four (2+ completions) can be reached, 1 a
-// four, 0 neither.
-int reach(Grid &g, int x, int y, int d, int own, int extra)
-{
-    if (extra == 0) {
-        const int n = completions(g, x, y, d, own);
-        return n >= 2 ? 2 : n;
-    }
-    int best = 0;
-    for (int k = -4; k <= 4 && best < 2; k++) {
-        const int px = x + k * kDx[d], py = y + k * kDy[d];
-        if (k == 0 || !onGrid(g, px, py) || g.c[px][py] != 0)
-            continue;
-        g.c[px][py] = own;
-        const int r = reach(g, x, y, d, own, extra - 1);
-        best = r > best ? r : best;
-        g.c[px][py] = 0;
-    }
-    return best;
-}
-
-int naiveShape(Grid &g, int x, int y, int d, int own)
-{
-    g.c[x][y] = own;
-    int shape = kShapeNone;
-    if (fiveAlong(g, x, y, d, own)) {
-        shape = kShapeFive;
-    } else if (int r = reach(g, x, y, d, own, 0)) {
-        shape = r == 2 ? kShapeFourOpen : kShapeFour;
-    } else if (int r1 = reach(g, x, y, d, own, 1)) {
-        shape = r1 == 2 ? kShapeThreeOpen : kShapeThreeClosed;
-    } else if (int r2 = reach(g, x, y, d, own, 2)) {
-        shape = r2 == 2 ? kShapeTwoOpen : kShapeTwoClosed;
-    }
-    g.c[x][y] = 0;
-    return shape;
-}
-
-// The threat ladder, written out again from the four shapes.
-int naiveThreat(const int shapes[4])
-{
-    int five = 0, open4 = 0, four = 0, open3 = 0, other = 0;
-    for (int d = 0; d < 4; d++) {
-        five += shapes[d] == kShapeFive;
-        open4 += shapes[d] == kShapeFourOpen;
-        four += shapes[d] == kShapeFour;
-        open3 += shapes[d] == kShapeThreeOpen;
-        other += shapes[d] != kShapeNone;
-    }
-    if (five)
-        return kThreatFive;
-    if (open4)
-        return kThreatFourOpen;
-    if (four >= 2)
-        return kThreatFourFour;
-    if (four && open3)
-        return kThreatFourThree;
-    if (four)
-        return kThreatFour;
-    if (open3 >= 2)
-        return kThreatThreeThree;
-    if (open3)
-        return kThreatThree;
-    return other ? kThreatLow : kThreatNone;
-}
-
-Grid gridOf(const Position &pos)
-{
-    Grid g;
-    g.n = pos.side;
-    for (int x = 0; x < kMaxSide; x++)
-        for (int y = 0; y < kMaxSide; y++)
-            g.c[x][y] = x < g.n && y < g.n ? pos.stone[cellOf(x, y)] : 0;
-    return g;
-}
+using strongRecount::Grid;
+using strongRecount::gridOf;
+using strongRecount::naiveShape;
+using strongRecount::naiveThreat;
 
 // Every kept fact of `pos` against the recount from its stones.
 void expectRecounted(const Position &pos)
@@ -149,7 +38,7 @@ void expectRecounted(const Position &pos)
                 int shapes[4];
                 int combo = 0;
                 for (int d = 0; d < 4; d++) {
-                    shapes[d] = naiveShape(g, x, y, d, side + 1);
+                    shapes[d] = naiveShape(g, x, y, d, side + 1, kFiveFreestyle);
                     ASSERT_EQ(shapeAt(pos, side, cell, d), shapes[d])
                         << "side " << side << " cell " << x << "," << y << " direction " << d;
                     combo |= shapes[d] << (3 * d);
