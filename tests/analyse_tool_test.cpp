@@ -12,71 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "analyse_run.h"
 #include "engine_process.h"
 #include "settings.h"
 
 namespace {
-
-struct ToolRun {
-    std::string out, err;
-    int status;  // exit status, or -1 when it did not exit normally
-};
-
-std::string readFile(const std::string &path)
-{
-    std::string text;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buf[4096];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    fclose(f);
-    return text;
-}
-
-std::string tempFile(const std::string &content)
-{
-    char path[] = "/tmp/ostrel-analyse-test-XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    if (fd >= 0) {
-        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-        close(fd);
-    }
-    return path;
-}
-
-// Runs the tool with `args`, `input` on its standard input.
-ToolRun runTool(const std::vector<std::string> &args, const std::string &input)
-{
-    const std::string in = tempFile(input), out = tempFile(""), err = tempFile("");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fin = open(in.c_str(), O_RDONLY), fout = open(out.c_str(), O_WRONLY | O_TRUNC),
-                  ferr = open(err.c_str(), O_WRONLY | O_TRUNC);
-        if (fin < 0 || fout < 0 || ferr < 0)
-            _exit(127);
-        dup2(fin, 0);
-        dup2(fout, 1);
-        dup2(ferr, 2);
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(OSTREL_ANALYSE_PATH));
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(OSTREL_ANALYSE_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ToolRun r{readFile(out), readFile(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-    unlink(in.c_str());
-    unlink(out.c_str());
-    unlink(err.c_str());
-    return r;
-}
 
 // The value of the report line starting with `key`, e.g. "Move: ".
 std::string reportField(const std::string &report, const std::string &key)
@@ -184,7 +124,7 @@ TEST(AnalyseTool, MoveIsTheEnginesReplyAndScoreTheReferenceValue)
     for (const Case &c : kPositions) {
         const std::vector<Stone3> stones = stonesOf(c.stones);
         const std::string input = "START " + std::to_string(c.side) + "\n" + boardBlock(stones);
-        const ToolRun run = runTool({c.board ? "--board" : "--turn"}, input);
+        const ToolRun run = runAnalyse({c.board ? "--board" : "--turn"}, input);
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
         EXPECT_EQ(run.err, "") << c.name;
         const std::string reply = protocolReply(c);
@@ -200,7 +140,7 @@ TEST(AnalyseTool, MoveListAndBoardBlockReadAlike)
     // Black 7,7 9,7 8,8; white 7,8 8,7: white to move.
     const std::string list = "START 15\n7,7\n7,8\n9,7\n8,7\n8,8\n";
     const std::string block = "START 15\nBOARD\n7,7,2\n9,7,2\n8,8,2\n7,8,1\n8,7,1\nDONE\n";
-    const ToolRun fromList = runTool({"--board"}, list);
+    const ToolRun fromList = runAnalyse({"--board"}, list);
     ASSERT_EQ(fromList.status, 0) << fromList.err;
     const std::string body = fromList.out.substr(fromList.out.find("\nO the side"));
     const std::string lastLines = body.substr(0, body.find("Time: "));
@@ -224,7 +164,7 @@ TEST(AnalyseTool, MoveListAndBoardBlockReadAlike)
         for (std::string &a : args)
             if (a == "FILE")
                 a = file = tempFile(list);
-        const ToolRun run = runTool(args, f.input);
+        const ToolRun run = runAnalyse(args, f.input);
         if (!file.empty())
             unlink(file.c_str());
         ASSERT_EQ(run.status, 0) << f.name << ": " << run.err;
@@ -235,7 +175,7 @@ TEST(AnalyseTool, MoveListAndBoardBlockReadAlike)
         EXPECT_EQ(got.substr(0, got.find("Time: ")), lastLines) << f.name;
     }
     // A move list searches as TURN unless told otherwise.
-    const ToolRun turn = runTool({}, list);
+    const ToolRun turn = runAnalyse({}, list);
     const std::string turnSettings =
         "Settings: TURN (depth " + std::to_string(kTurnDepth) + ", width " + std::to_string(kTurnWidth) + ")";
     const std::string boardSettings =
@@ -248,7 +188,7 @@ TEST(AnalyseTool, MoveListAndBoardBlockReadAlike)
 TEST(AnalyseTool, ReportShowsGridReasonCandidatesAndLine)
 {
     // Black has an open three 5..7 on row 5: white must block it.
-    const ToolRun run = runTool({"--size", "9"}, "5,5\n0,0\n6,5\n0,8\n7,5\n");
+    const ToolRun run = runAnalyse({"--size", "9"}, "5,5\n0,0\n6,5\n0,8\n7,5\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("white to move"), std::string::npos);
     EXPECT_NE(run.out.find("Reason: block the other side's open three, on one of 4,5 8,5"), std::string::npos)
@@ -285,7 +225,7 @@ TEST(AnalyseTool, ReportShowsGridReasonCandidatesAndLine)
 
 TEST(AnalyseTool, HelpIsPrintedAndSucceeds)
 {
-    const ToolRun run = runTool({"--help"}, "");
+    const ToolRun run = runAnalyse({"--help"}, "");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("usage: ostrel-analyse"), std::string::npos);
     EXPECT_NE(run.out.find("side to move's point of view"), std::string::npos);
@@ -338,7 +278,7 @@ TEST(AnalyseTool, HostileInputIsRejectedInOneLine)
         {"a directory", {"/"}, "", "cannot read /: Is a directory"},
     };
     for (const auto &c : cases) {
-        const ToolRun run = runTool(c.args, c.input);
+        const ToolRun run = runAnalyse(c.args, c.input);
         EXPECT_EQ(run.status, 2) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_EQ(run.err.rfind("ostrel-analyse: ", 0), 0u) << c.name << ": " << run.err;

@@ -9,29 +9,7 @@ if [ $# -ne 2 ]; then
 fi
 ref=$1
 fake=$2
-passed=0
-failed=0
-tmp=$(mktemp -d) || exit 2
-trap 'rm -rf "$tmp"' EXIT
-
-# fake MOVES -> an engine command line for the referee
-fake() { printf "sh '%s' '%s'" "$fake" "$1"; }
-
-# check NAME WANT_STATUS WANT_RESULT REFEREE_ARGS...
-check() {
-  name=$1 want_status=$2 want_result=$3
-  shift 3
-  "$ref" --quiet "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
-  status=$?
-  result=$(tail -n 1 "$tmp/out")
-  if [ "$status" = "$want_status" ] && [ "$result" = "$want_result" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL $name: status $status (want $want_status), '$result' (want '$want_result')"
-    sed 's/^/  stderr: /' "$tmp/err"
-  fi
-}
+. "$(dirname "$0")/referee_check.sh"
 
 # expect_log NAME FILE EXPECTED: compares what an engine was sent
 expect_log() {
@@ -134,5 +112,4 @@ BOARD
 DONE
 END"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -13,12 +13,7 @@ ref=$1
 fake=$2
 engine=$3
 book=$4
-passed=0
-failed=0
-tmp=$(mktemp -d) || exit 2
-trap 'rm -rf "$tmp"' EXIT
-
-fake() { printf "sh '%s' '%s'" "$fake" "$1"; }
+. "$(dirname "$0")/referee_check.sh"
 
 # Three stones, so white moves first: engine 2 in odd games, engine 1 in
 # even ones. Far from the cells the scripts play.
@@ -145,5 +140,4 @@ for n in 1 2 3 4; do
   if head -n 1 "$psq" 2>/dev/null | grep -q '^Piskvorky [0-9]*x[0-9]*, 11:11, 0'; then pass; else fail "real match: $psq"; fi
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -15,62 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "analyse_run.h"
+
 namespace {
-
-struct ToolRun {
-    std::string out, err;
-    int status;  // exit status, or -1 when it did not exit normally
-};
-
-std::string readFile(const std::string &path)
-{
-    std::string text;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
-        text.append(buf, n);
-    fclose(f);
-    return text;
-}
-
-std::string tempFile(const std::string &content)
-{
-    char path[] = "/tmp/ostrel-review-test-XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    if (fd >= 0) {
-        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-        close(fd);
-    }
-    return path;
-}
 
 ToolRun runReview(const std::vector<std::string> &args)
 {
-    const std::string out = tempFile(""), err = tempFile("");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fout = open(out.c_str(), O_WRONLY | O_TRUNC), ferr = open(err.c_str(), O_WRONLY | O_TRUNC);
-        if (fout < 0 || ferr < 0)
-            _exit(127);
-        dup2(fout, 1);
-        dup2(ferr, 2);
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(OSTREL_ANALYSE_PATH));
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(OSTREL_ANALYSE_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ToolRun run{readFile(out), readFile(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-    unlink(out.c_str());
-    unlink(err.c_str());
-    return run;
+    return runAnalyse(args, "");
 }
 
 std::vector<std::string> linesOf(const std::string &text)
