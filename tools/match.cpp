@@ -68,20 +68,20 @@ const std::vector<Cell> &openingOf(const OpeningBook &book, int game)
 }
 
 // Seat 0 moves first: the side to move after the opening.
-GameSpec gameSpec(const MatchOptions &o, const OpeningBook &book, int game)
+GameSetup gameSpec(const MatchOptions &o, const OpeningBook &book, int game)
 {
-    GameSpec spec = o.base;
-    spec.size = book.size;
-    spec.opening = openingOf(book, game);
-    spec.boardStart = true;
-    spec.chatter = false;
-    const bool engine1First = engine1Colour(game) == colourOfStone(static_cast<int>(spec.opening.size()));
+    GameSetup setup = o.base;
+    setup.size = book.size;
+    setup.opening = openingOf(book, game);
+    setup.boardStart = true;
+    setup.chatter = false;
+    const bool engine1First = engine1Colour(game) == colourOfStone(static_cast<int>(setup.opening.size()));
     for (int seat = 0; seat < 2; ++seat) {
         const int engine = (seat == 0) == engine1First ? 0 : 1;
-        spec.command[seat] = o.base.command[engine];
-        spec.number[seat] = engine + 1;
+        setup.command[seat] = o.base.command[engine];
+        setup.number[seat] = engine + 1;
     }
-    return spec;
+    return setup;
 }
 
 struct Tally {
@@ -92,19 +92,19 @@ struct Tally {
 };
 
 // +1 engine 1 won, 0 a draw, -1 engine 1 lost.
-int outcomeForEngine1(const GameSpec &spec, const GameRecord &g)
+int outcomeForEngine1(const GameSetup &setup, const GameRecord &g)
 {
     if (g.winnerSeat < 0)
         return 0;
-    return spec.number[g.winnerSeat] == 1 ? 1 : -1;
+    return setup.number[g.winnerSeat] == 1 ? 1 : -1;
 }
 
-void count(Tally &t, const GameSpec &spec, const GameRecord &g)
+void count(Tally &t, const GameSetup &setup, const GameRecord &g)
 {
-    const int outcome = outcomeForEngine1(spec, g);
+    const int outcome = outcomeForEngine1(setup, g);
     (outcome > 0 ? t.score.wins : outcome < 0 ? t.score.losses : t.score.draws)++;
     if (g.end == kEndFault) {
-        t.faults[spec.number[1 - g.winnerSeat] - 1][g.fault]++;
+        t.faults[setup.number[1 - g.winnerSeat] - 1][g.fault]++;
         t.totalFaults++;
     }
     t.played++;
@@ -123,15 +123,15 @@ std::string scoreText(const MatchScore &m)
 // counted from 1 (the opening's stones at 0 ms), then the commands of
 // black's and white's engines and the result. CR LF lines, as piskvork
 // writes them.
-bool writeRecord(const std::string &path, const GameSpec &spec, const GameRecord &g)
+bool writeRecord(const std::string &path, const GameSetup &setup, const GameRecord &g)
 {
     std::ofstream out(path, std::ios::binary);
-    out << "Piskvorky " << spec.size << "x" << spec.size << ", 11:11, 0\r\n";
+    out << "Piskvorky " << setup.size << "x" << setup.size << ", 11:11, 0\r\n";
     for (const PlayedMove &m : g.moves)
         out << m.cell.x + 1 << "," << m.cell.y + 1 << "," << m.ms << "\r\n";
     const int blackSeat = colourOfStone(g.openingStones) == kBlack ? 0 : 1;
-    out << spec.command[blackSeat] << "\r\n" << spec.command[1 - blackSeat] << "\r\n";
-    out << "result: " << resultText(spec, g) << "\r\n";
+    out << setup.command[blackSeat] << "\r\n" << setup.command[1 - blackSeat] << "\r\n";
+    out << "result: " << resultText(setup, g) << "\r\n";
     return static_cast<bool>(out);
 }
 
@@ -154,16 +154,16 @@ void showProgress(Shared &s)
     std::fflush(stderr);
 }
 
-void finishGame(Shared &s, int game, const GameSpec &spec, const GameRecord &g)
+void finishGame(Shared &s, int game, const GameSetup &setup, const GameRecord &g)
 {
     bool recorded = true;
     if (!s.options->recordsDir.empty()) {
         char name[32];
         std::snprintf(name, sizeof name, "/game-%04d.psq", game + 1);
-        recorded = writeRecord(s.options->recordsDir + name, spec, g);
+        recorded = writeRecord(s.options->recordsDir + name, setup, g);
     }
     std::lock_guard<std::mutex> guard(s.lock);
-    count(s.tally, spec, g);
+    count(s.tally, setup, g);
     if (!recorded && !s.recordFailed) {
         s.recordFailed = true;
         std::fprintf(stderr, "%sostrel-referee: cannot write records in %s\n", s.progressOnTerminal ? "\n" : "",
@@ -174,7 +174,7 @@ void finishGame(Shared &s, int game, const GameSpec &spec, const GameRecord &g)
             std::fprintf(stderr, "\r\033[K");
         std::printf("game %d: opening %d, engine 1 %s: %s, %zu moves\n", game + 1,
                     static_cast<int>((game / 2) % s.book->openings.size()) + 1,
-                    engine1Colour(game) == kBlack ? "black" : "white", resultText(spec, g).c_str(),
+                    engine1Colour(game) == kBlack ? "black" : "white", resultText(setup, g).c_str(),
                     g.moves.size() - static_cast<size_t>(g.openingStones));
         std::fflush(stdout);
     }
@@ -184,9 +184,9 @@ void finishGame(Shared &s, int game, const GameSpec &spec, const GameRecord &g)
 void worker(Shared &s)
 {
     for (int game; (game = s.next++) < s.options->games;) {
-        const GameSpec spec = gameSpec(*s.options, *s.book, game);
-        const GameRecord g = playGame(spec);
-        finishGame(s, game, spec, g);
+        const GameSetup setup = gameSpec(*s.options, *s.book, game);
+        const GameRecord g = playGame(setup);
+        finishGame(s, game, setup, g);
     }
 }
 

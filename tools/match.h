@@ -29,7 +29,7 @@ struct MatchOptions {
     bool quiet = false;      // no line per game
     // The board, clock, move limit and the two engines' commands (engine 1
     // first); the openings and seats are filled in per game.
-    GameSpec base;
+    GameSetup base;
 };
 
 // Plays the match and prints its summary. Exit status: 0 every game

@@ -18,7 +18,7 @@ namespace {
 constexpr long long kMatchMemory = 350000000;
 
 struct Options {
-    GameSpec game;
+    GameSetup game;
     bool memoryGiven = false;
     bool sizeGiven = false;
     bool quiet = false;
@@ -229,21 +229,21 @@ void printBoard(const GameRecord &g)
 
 int playSingleGame(Options &o)
 {
-    GameSpec &spec = o.game;
-    spec.chatter = !o.quiet;
-    const int firstColour = colourOfStone(static_cast<int>(spec.opening.size()));
-    if (!o.quiet && !spec.opening.empty()) {
+    GameSetup &setup = o.game;
+    setup.chatter = !o.quiet;
+    const int firstColour = colourOfStone(static_cast<int>(setup.opening.size()));
+    if (!o.quiet && !setup.opening.empty()) {
         GameRecord shown;
-        shown.board.size = spec.size;
-        for (size_t i = 0; i < spec.opening.size(); ++i)
-            shown.board.cell[spec.opening[i].x][spec.opening[i].y] = colourOfStone(static_cast<int>(i));
-        std::printf("opening: %zu stones, engine 1 plays %c\n", spec.opening.size(), ".XO"[firstColour]);
+        shown.board.size = setup.size;
+        for (size_t i = 0; i < setup.opening.size(); ++i)
+            shown.board.cell[setup.opening[i].x][setup.opening[i].y] = colourOfStone(static_cast<int>(i));
+        std::printf("opening: %zu stones, engine 1 plays %c\n", setup.opening.size(), ".XO"[firstColour]);
         printBoard(shown);
         std::printf("\n");
     }
     MoveObserver onMove = nullptr;
     if (!o.quiet)
-        onMove = [](const GameSpec &s, const GameRecord &g, int seat) {
+        onMove = [](const GameSetup &s, const GameRecord &g, int seat) {
             const PlayedMove &m = g.moves.back();
             std::printf("move %zu: engine %d (%c) %s\n", g.moves.size(), s.number[seat],
                         ".XO"[g.board.cell[m.cell.x][m.cell.y]], cellText(m.cell).c_str());
@@ -251,8 +251,8 @@ int playSingleGame(Options &o)
             std::printf("\n");
             std::fflush(stdout);
         };
-    const GameRecord g = playGame(spec, onMove);
-    std::printf("result: %s\n", resultText(spec, g).c_str());
+    const GameRecord g = playGame(setup, onMove);
+    std::printf("result: %s\n", resultText(setup, g).c_str());
     return g.end == kEndFault ? 1 : 0;
 }
 

@@ -140,12 +140,12 @@ std::string boardRequest(const GameRecord &g, int colour)
 }
 
 // The INFO lines a manager sends after START; none when nothing is set.
-std::string infoLines(const GameSpec &spec)
+std::string infoLines(const GameSetup &setup)
 {
-    const TimeControl &clock = spec.clock;
+    const TimeControl &clock = setup.clock;
     std::string s;
-    if (spec.rule >= 0)
-        s += "INFO rule " + std::to_string(spec.rule) + "\n";
+    if (setup.rule >= 0)
+        s += "INFO rule " + std::to_string(setup.rule) + "\n";
     if (clock.turnMs > 0)
         s += "INFO timeout_turn " + std::to_string(clock.turnMs) + "\n";
     if (clock.matchMs > 0)
@@ -155,12 +155,12 @@ std::string infoLines(const GameSpec &spec)
     return s;
 }
 
-std::string moveRequest(const GameSpec &spec, const GameRecord &g, Seat &me)
+std::string moveRequest(const GameSetup &setup, const GameRecord &g, Seat &me)
 {
     std::string request;
-    if (spec.clock.matchMs > 0)
+    if (setup.clock.matchMs > 0)
         request = "INFO time_left " + std::to_string(me.timeLeftMs > 0 ? me.timeLeftMs : 0) + "\n";
-    if (!me.started && spec.boardStart)
+    if (!me.started && setup.boardStart)
         request += boardRequest(g, me.colour);
     else if (!me.started && g.moves.empty())
         request += "BEGIN\n";
@@ -179,11 +179,11 @@ void lose(GameRecord &g, int seat, const Fault &f)
 }
 
 // START to both, then both replies; false with the game's fault set.
-bool startBoth(const GameSpec &spec, Seat seats[2], GameRecord &g)
+bool startBoth(const GameSetup &setup, Seat seats[2], GameRecord &g)
 {
-    const Wait wait = untimedWait(spec.clock);
+    const Wait wait = untimedWait(setup.clock);
     for (int i = 0; i < 2; ++i) {
-        const Fault f = sendRequest(seats[i], "START " + std::to_string(spec.size) + "\n", wait.deadline);
+        const Fault f = sendRequest(seats[i], "START " + std::to_string(setup.size) + "\n", wait.deadline);
         if (f.kind != kFaultNone) {
             lose(g, i, f);
             return false;
@@ -191,11 +191,11 @@ bool startBoth(const GameSpec &spec, Seat seats[2], GameRecord &g)
     }
     for (int i = 0; i < 2; ++i) {
         std::string reply;
-        Fault f = awaitReply(seats[i], spec.number[i], wait, spec.chatter, reply);
+        Fault f = awaitReply(seats[i], setup.number[i], wait, setup.chatter, reply);
         if (f.kind == kFaultNone && reply != "OK")
             f = {kFaultIllegal, "START answered \"" + shown(reply) + "\""};
         if (f.kind == kFaultNone)
-            f = sendRequest(seats[i], infoLines(spec), wait.deadline);
+            f = sendRequest(seats[i], infoLines(setup), wait.deadline);
         if (f.kind != kFaultNone) {
             lose(g, i, f);
             return false;
@@ -206,22 +206,22 @@ bool startBoth(const GameSpec &spec, Seat seats[2], GameRecord &g)
 
 // One move of `side`: request, reply, clock, legality. False when the
 // game ended with it.
-bool playMove(const GameSpec &spec, Seat seats[2], int side, GameRecord &g, int &made)
+bool playMove(const GameSetup &setup, Seat seats[2], int side, GameRecord &g, int &made)
 {
     Seat &me = seats[side];
-    const std::string request = moveRequest(spec, g, me);
+    const std::string request = moveRequest(setup, g, me);
     const auto start = EngineClock::now();
-    const Wait wait = moveWait(spec.clock, me, start);
+    const Wait wait = moveWait(setup.clock, me, start);
     std::string reply;
     Fault f = sendRequest(me, request, wait.deadline);
     if (f.kind == kFaultNone)
-        f = awaitReply(me, spec.number[side], wait, spec.chatter, reply);
+        f = awaitReply(me, setup.number[side], wait, setup.chatter, reply);
     const long long ms = msSince(start);
     me.timeLeftMs -= ms;
     // A line already read may have come in just past the limit.
-    if (f.kind == kFaultNone && spec.clock.turnMs > 0 && ms > spec.clock.turnMs + spec.clock.graceMs)
+    if (f.kind == kFaultNone && setup.clock.turnMs > 0 && ms > setup.clock.turnMs + setup.clock.graceMs)
         f = {kFaultTime, "over the turn time: replied after " + std::to_string(ms) + " ms"};
-    if (f.kind == kFaultNone && spec.clock.matchMs > 0 && me.timeLeftMs < -spec.clock.graceMs)
+    if (f.kind == kFaultNone && setup.clock.matchMs > 0 && me.timeLeftMs < -setup.clock.graceMs)
         f = {kFaultTime, "out of match time: replied after " + std::to_string(ms) + " ms"};
     Cell c{};
     if (f.kind == kFaultNone) {
@@ -230,7 +230,7 @@ bool playMove(const GameSpec &spec, Seat seats[2], int side, GameRecord &g, int 
             f = {kFaultIllegal, illegal};
     }
     const bool black = colourOfStone(static_cast<int>(g.moves.size())) == kBlack;
-    if (f.kind == kFaultNone && black && gameRuleOf(spec.rule) == kGameRenju &&
+    if (f.kind == kFaultNone && black && gameRuleOf(setup.rule) == kGameRenju &&
         renjuForbiddenMove(g.board, c.x, c.y, kBlack))
         f = {kFaultIllegal, "forbidden move under renju: " + cellText(c)};
     if (f.kind != kFaultNone) {
@@ -239,12 +239,12 @@ bool playMove(const GameSpec &spec, Seat seats[2], int side, GameRecord &g, int 
     }
     place(g, c, static_cast<int>(ms));
     ++made;
-    if (winsUnderRule(g.board, c.x, c.y, gameRuleOf(spec.rule), kBlack)) {
+    if (winsUnderRule(g.board, c.x, c.y, gameRuleOf(setup.rule), kBlack)) {
         g.end = kEndFive;
         g.winnerSeat = side;
-    } else if (static_cast<int>(g.moves.size()) == spec.size * spec.size) {
+    } else if (static_cast<int>(g.moves.size()) == setup.size * setup.size) {
         g.end = kEndFull;
-    } else if (spec.maxMoves > 0 && made >= spec.maxMoves) {
+    } else if (setup.maxMoves > 0 && made >= setup.maxMoves) {
         g.end = kEndMoveLimit;
     } else {
         return true;
@@ -316,46 +316,46 @@ std::string readOpening(const std::string &text, int size, std::vector<Cell> &op
     return "";
 }
 
-GameRecord playGame(const GameSpec &spec, const MoveObserver &onMove)
+GameRecord playGame(const GameSetup &setup, const MoveObserver &onMove)
 {
     GameRecord g;
-    g.board.size = spec.size;
-    for (Cell c : spec.opening)
+    g.board.size = setup.size;
+    for (Cell c : setup.opening)
         place(g, c, 0);
     g.openingStones = static_cast<int>(g.moves.size());
 
     Seat seats[2];
     for (int i = 0; i < 2; ++i) {
         seats[i].colour = colourOfStone(g.openingStones + i);
-        seats[i].timeLeftMs = spec.clock.matchMs;
+        seats[i].timeLeftMs = setup.clock.matchMs;
     }
     bool running = true;
     for (int i = 0; i < 2 && running; ++i)
-        if (!spawnEngine(seats[i].process, spec.command[i])) {
+        if (!spawnEngine(seats[i].process, setup.command[i])) {
             lose(g, i, {kFaultCrash, "could not be started"});
             running = false;
         }
     if (running)
-        running = startBoth(spec, seats, g);
+        running = startBoth(setup, seats, g);
     int made = 0;
     for (int side = 0; running; side ^= 1) {
         const size_t before = g.moves.size();
-        running = playMove(spec, seats, side, g, made);
+        running = playMove(setup, seats, side, g, made);
         if (onMove && g.moves.size() > before)
-            onMove(spec, g, side);
+            onMove(setup, g, side);
     }
     finishEngines(seats);
     return g;
 }
 
-std::string resultText(const GameSpec &spec, const GameRecord &g)
+std::string resultText(const GameSetup &setup, const GameRecord &g)
 {
-    const std::string winner = g.winnerSeat >= 0 ? "engine " + std::to_string(spec.number[g.winnerSeat]) : "";
+    const std::string winner = g.winnerSeat >= 0 ? "engine " + std::to_string(setup.number[g.winnerSeat]) : "";
     switch (g.end) {
     case kEndFive: return winner + " wins (five in a row)";
     case kEndFull: return "draw (board full)";
     case kEndMoveLimit: return "move limit reached";
     case kEndFault: break;
     }
-    return "engine " + std::to_string(spec.number[1 - g.winnerSeat]) + " loses (" + g.why + ")";
+    return "engine " + std::to_string(setup.number[1 - g.winnerSeat]) + " loses (" + g.why + ")";
 }

@@ -25,7 +25,7 @@ struct TimeControl {
     long long memory = 0;   // sent as INFO max_memory
 };
 
-struct GameSpec {
+struct GameSetup {
     int size = 15;
     std::vector<Cell> opening;  // black first
     bool boardStart = false;    // first requests are BOARD with the position
@@ -63,15 +63,15 @@ struct GameRecord {
 int colourOfStone(int index);
 
 // Called after each engine move, for the single-game display.
-using MoveObserver = std::function<void(const GameSpec &, const GameRecord &, int seat)>;
+using MoveObserver = std::function<void(const GameSetup &, const GameRecord &, int seat)>;
 
 // Plays the game to its end and returns it. The engines are started for
 // it and ended (END, then a kill of what is left) before it returns.
-GameRecord playGame(const GameSpec &spec, const MoveObserver &onMove = nullptr);
+GameRecord playGame(const GameSetup &setup, const MoveObserver &onMove = nullptr);
 
 // "engine 1 wins (five in a row)", "draw (board full)", "move limit
 // reached" or "engine 2 loses (why)".
-std::string resultText(const GameSpec &spec, const GameRecord &game);
+std::string resultText(const GameSetup &setup, const GameRecord &game);
 
 // "x,y"
 std::string cellText(Cell c);
