@@ -10,25 +10,10 @@
 #include <io.h>
 #endif
 
-// The manager's settings as the search's limits. A setting no INFO gave is
-// negative and passes through as "not given"; max_memory 0 (no limit) and
-// unset both leave the engine its default tables. No depth or node limit:
-// under a manager the clock decides.
-static StrongLimits limitsOf(const GameInfo &info)
-{
-    StrongLimits limits{};
-    limits.turnMs = info.timeout_turn;
-    limits.matchMs = info.timeout_match;
-    limits.timeLeftMs = info.time_left;
-    limits.memoryBytes = info.max_memory;
-    limits.rule = strongRuleOf(info.rule);
-    return limits;
-}
-
 static Coord strongMove(const Board &board, MoveCommand, const GameInfo &info)
 {
     StrongResult result;
-    strongThink(board, limitsOf(info), &result);
+    strongThink(board, strongLimitsOf(info), &result);
     return result.move;
 }
 

@@ -413,6 +413,73 @@ TEST(ReviewTool, ParallelReviewsKeepEachFileTogetherInOrder)
         unlink(f.c_str());
 }
 
+// Black's 8,7 makes two open threes (6..8 across, 8,5..8,7 up): renju's
+// forbidden move, which loses; under freestyle an ordinary move.
+const std::vector<Move> kDoubleThree = {{6, 7}, {0, 0}, {7, 7}, {0, 14}, {8, 5}, {14, 0}, {8, 6}, {14, 14}, {8, 7}};
+
+TEST(ReviewTool, RenjusForbiddenMoveIsJudgedAndEndsTheGame)
+{
+    const std::string file = tempFile(moveList(kDoubleThree));
+    const ToolRun renju = runReview({"--review", file, "--json", "--strong-depth", "2", "--rule", "4"});
+    const ToolRun free = runReview({"--review", file, "--json", "--strong-depth", "2"});
+    unlink(file.c_str());
+    ASSERT_EQ(renju.status, 0) << renju.err;
+    ASSERT_EQ(free.status, 0) << free.err;
+    const std::vector<std::string> r = linesOf(renju.out), f = linesOf(free.out);
+    ASSERT_EQ(r.size(), kDoubleThree.size());
+    ASSERT_EQ(f.size(), kDoubleThree.size());
+    EXPECT_EQ(parseJson(r.back())["verdict"].text, "forbidden");
+    EXPECT_TRUE(parseJson(r.back())["forbidden"].flag);
+    EXPECT_FALSE(parseJson(f.back())["forbidden"].flag);
+    EXPECT_NE(parseJson(f.back())["verdict"].text, "forbidden");
+    // Renju's black never plays the forbidden cell itself.
+    const Move strong = cellOf(parseJson(r.back())["strong"]["move"]);
+    EXPECT_FALSE(strong.x == 8 && strong.y == 7);
+
+    std::vector<Move> after = kDoubleThree;
+    after.push_back({13, 13});
+    const std::string longer = tempFile(moveList(after));
+    const ToolRun refused = runReview({"--review", longer, "--strong-depth", "2", "--rule", "4"});
+    unlink(longer.c_str());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("line 11: a move after black's forbidden move"), std::string::npos) << refused.err;
+}
+
+struct RuleReadCase {
+    const char *name;
+    std::vector<Move> game;  // its last move comes after black's row
+    const char *rule;
+    bool accepted;
+};
+
+TEST(ReviewTool, GamesEndWhereTheirRuleSaysAFiveWins)
+{
+    // Black's 3,0 joins 0..2 and 4..5 into six; white keeps gaps.
+    const std::vector<Move> six = {{0, 0}, {0, 9}, {1, 0}, {2, 9}, {2, 0}, {4, 9},
+                                   {4, 0}, {6, 9}, {5, 0}, {8, 9}, {3, 0}, {13, 13}};
+    // Black's five 1..5 on row 5 between white's 0,5 and 6,5.
+    const std::vector<Move> blocked = {{1, 5}, {0, 5}, {2, 5}, {6, 5}, {3, 5}, {9, 9},
+                                       {4, 5}, {11, 11}, {5, 5}, {13, 13}};
+    const RuleReadCase cases[] = {
+        {"six under freestyle", six, "0", false},     {"six under standard", six, "1", true},
+        {"six under renju (black)", six, "4", false}, {"blocked five under freestyle", blocked, "0", false},
+        {"blocked five under caro", blocked, "8", true}, {"blocked five under standard", blocked, "1", false},
+    };
+    for (const RuleReadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = tempFile(moveList(c.game));
+        const ToolRun run = runReview({"--review", file, "--json", "--strong-depth", "1", "--rule", c.rule});
+        unlink(file.c_str());
+        if (c.accepted) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(linesOf(run.out).size(), c.game.size());
+        } else {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find("a move after"), std::string::npos) << run.err;
+        }
+    }
+}
+
 struct BadCase {
     const char *name;
     std::string content;
@@ -468,7 +535,7 @@ TEST(ReviewTool, BadOptionsExitTwo)
 {
     for (const std::vector<std::string> &args :
          {std::vector<std::string>{"--review"}, {"--review", "x", "--budget-ms", "0"}, {"--review", "x", "-j", "z"},
-          {"--review", "x", "--frobnicate"}}) {
+          {"--review", "x", "--frobnicate"}, {"--review", "x", "--rule", "-1"}, {"--rule", "4"}}) {
         const ToolRun run = runReview(args);
         EXPECT_EQ(run.status, 2) << args.back();
         EXPECT_EQ(run.out, "");

@@ -414,6 +414,8 @@ Options parseOptions(int argc, char **argv, bool *help)
                 fail(format("--size needs a board side from 1 to %d, not %s", kMaxSide,
                             quoted(value).c_str()));
             opt.size = n;
+        } else if (a == "--rule") {
+            fail("--rule applies to --review: this analysis is the design engine's, which plays freestyle only");
         } else if (a.size() > 1 && a[0] == '-') {
             fail(format("unknown option %s (see --help)", quoted(a).c_str()));
         } else if (havePath) {

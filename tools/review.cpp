@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -21,21 +22,18 @@
 #include "common.h"
 #include "fastSearch.h"
 #include "gameRules.h"
+#include "moveReview.h"
 #include "strong/search.h"
 #include "strong/strong.h"
-#include "strong/vcf.h"
 
 namespace {
 
 const char *const kProgram = "ostrel-analyse";
 
-// The win by fours that counts as proved: at most this many fours, found
-// within this many tried fours. The same bounds as Ostrel Strong's own
-// check at the root, so a win the review reports is one the engine sees.
-constexpr int kProofFours = 30;
-constexpr long long kProofNodes = 200000;
-
 constexpr int kDefaultBudgetMs = 300;
+
+// [StrongRule]: the rule's name in the text output.
+constexpr const char *kRuleNames[4] = {"freestyle", "standard", "renju", "caro"};
 // With --strong-depth the think has no clock: the depth alone ends it.
 constexpr int kMaxJobs = 64;
 
@@ -64,7 +62,7 @@ void usage(FILE *out)
 {
     fprintf(out,
             "usage: ostrel-analyse --review FILE [FILE...] [--json] [--budget-ms N | --strong-depth N]\n"
-            "                      [-j N] [--size N]\n"
+            "                      [-j N] [--size N] [--rule BITS]\n"
             "Reviews every move of each game: the side, the move played, the design engine's move\n"
             "and exact minimax value at TURN settings (depth %d, width %d), Ostrel Strong's move,\n"
             "score, depth and line, and a verdict.\n"
@@ -73,7 +71,8 @@ void usage(FILE *out)
             "with x and y counted from 1, as piskvork, ostrel-referee --records and the web page\n"
             "write it; the lines after the moves are skipped) or a move list (an optional START N,\n"
             "then x,y per move counted from 0, black first, as the page's move list and the\n"
-            "analysis input). No move may follow a five.\n"
+            "analysis input). No move may follow the game's end: a win under its rule, or under\n"
+            "renju black's forbidden move (which loses and may end a record).\n"
             "\n"
             "A proved win is a win by fours: the side to move plays only fours, each met by its\n"
             "one block, up to a five or a four that cannot be stopped, found by Ostrel Strong's\n"
@@ -84,7 +83,9 @@ void usage(FILE *out)
             "  blunder     after the move the opponent has a proved win that was not there\n"
             "              before: after Ostrel Strong's move, or failing that the design engine's,\n"
             "              in its place the opponent would have none\n"
-            "  plain       neither\n"
+            "  forbidden   renju only: black's move is a double three, a double four or an\n"
+            "              overline, and loses\n"
+            "  plain       none of these\n"
             "Ostrel Strong's mate scores (beyond %d) are shown as a proved win or loss in N plies.\n"
             "\n"
             "options:\n"
@@ -95,6 +96,10 @@ void usage(FILE *out)
             "  -j N              review N files at once (default 1); each file's output stays\n"
             "                    together, in the order given\n"
             "  --size N          board side for a move list without START (default 20)\n"
+            "  --rule BITS       the rule, as INFO rule's bits: 0 freestyle (default), 1 standard\n"
+            "                    (exactly five), 4 renju, 8 caro; Ostrel Strong, the wins by fours\n"
+            "                    and the game's end follow it. The design engine plays freestyle\n"
+            "                    whatever the rule, and its move and value are shown as it sees them.\n"
             "\n"
             "Cells are x,y from 0, x the column, y the row. Values and scores are from the view of\n"
             "the side that moves. A progress line goes to standard error when it is a terminal.\n"
@@ -110,6 +115,7 @@ struct ReviewOptions {
     int strongDepth = 0;  // 0: the clock decides
     int jobs = 1;
     int size = kMaxSide;
+    int ruleBits = 0;  // as INFO rule sends them
 };
 
 int numberOption(int argc, char **argv, int *i, const char *name, int least, int most)
@@ -144,6 +150,8 @@ ReviewOptions parseReviewOptions(int argc, char **argv, bool *help)
             opt.jobs = numberOption(argc, argv, &i, "-j", 1, kMaxJobs);
         } else if (a == "--size") {
             opt.size = numberOption(argc, argv, &i, "--size", 1, kMaxSide);
+        } else if (a == "--rule") {
+            opt.ruleBits = numberOption(argc, argv, &i, "--rule", 0, 0x7fffffff);
         } else if (a.size() > 1 && a[0] == '-') {
             fail(format("unknown option \"%s\" in --review mode (see --review --help)", a.c_str()));
         } else {
@@ -160,6 +168,7 @@ ReviewOptions parseReviewOptions(int argc, char **argv, bool *help)
 
 struct Game {
     int side = kMaxSide;
+    GameRule rule = kGameFreestyle;
     std::vector<Coord> moves;
 };
 
@@ -229,18 +238,24 @@ std::vector<std::string> readLines(const std::string &path)
 }
 
 // Plays a move on the tool board, refusing a cell off the board or taken,
-// and any move after a five.
-void addMove(Game &g, ToolBoard &board, bool &over, int lineNumber, long x, long y)
+// and any move after the game's end: a win under its rule, or black's
+// forbidden move under renju (which loses, and may end a record).
+void addMove(Game &g, ToolBoard &board, const char *&ended, int lineNumber, long x, long y)
 {
-    if (over)
-        fail(format("line %d: a move after five in a row", lineNumber));
+    if (ended)
+        fail(format("line %d: a move after %s", lineNumber, ended));
     if (x < 0 || x >= g.side || y < 0 || y >= g.side)
         fail(format("line %d: the cell is off the %d by %d board", lineNumber, g.side, g.side));
     if (board.cell[x][y] != 0)
         fail(format("line %d: cell %ld,%ld is taken", lineNumber, x, y));
-    board.cell[x][y] = g.moves.size() % 2 == 0 ? 1 : 2;
-    g.moves.push_back(Coord{static_cast<int>(x), static_cast<int>(y)});
-    over = makesFive(board, static_cast<int>(x), static_cast<int>(y));
+    const int cx = static_cast<int>(x), cy = static_cast<int>(y);
+    const bool black = g.moves.size() % 2 == 0;
+    if (black && g.rule == kGameRenju && renjuForbiddenMove(board, cx, cy, 1))
+        ended = "black's forbidden move";
+    board.cell[x][y] = black ? 1 : 2;
+    g.moves.push_back(Coord{cx, cy});
+    if (winsUnderRule(board, cx, cy, g.rule, 1))
+        ended = "five in a row";
 }
 
 bool isPsqHeader(const std::string &line, int *width, int *height)
@@ -260,11 +275,11 @@ void readPsq(Game &g, const std::vector<std::string> &lines, int width, int heig
     g.side = width;
     ToolBoard board;
     board.size = g.side;
-    bool over = false;
+    const char *ended = nullptr;
     size_t i = 1;
     long v[3];
     for (; i < lines.size() && parseInts(lines[i], 3, v); i++)
-        addMove(g, board, over, static_cast<int>(i + 1), v[0] - 1, v[1] - 1);
+        addMove(g, board, ended, static_cast<int>(i + 1), v[0] - 1, v[1] - 1);
     for (size_t j = i; j < lines.size(); j++)
         if (parseInts(lines[j], 3, v))
             fail(format("line %zu: not a move \"x,y,time\", yet moves follow it", i + 1));
@@ -275,7 +290,7 @@ void readMoveList(Game &g, const std::vector<std::string> &lines, int defaultSid
     g.side = defaultSide;
     ToolBoard board;
     bool first = true;
-    bool over = false;
+    const char *ended = nullptr;
     long v[2];
     for (size_t i = 0; i < lines.size(); i++) {
         const std::string t = trimmed(lines[i]);
@@ -293,14 +308,15 @@ void readMoveList(Game &g, const std::vector<std::string> &lines, int defaultSid
         board.size = g.side;
         if (!parseInts(t, 2, v))
             fail(format("line %d: expected a move x,y", number));
-        addMove(g, board, over, number, v[0], v[1]);
+        addMove(g, board, ended, number, v[0], v[1]);
     }
 }
 
-Game readGame(const std::string &path, int defaultSide)
+Game readGame(const std::string &path, int defaultSide, GameRule rule)
 {
     const std::vector<std::string> lines = readLines(path);
     Game g;
+    g.rule = rule;
     int width = 0, height = 0;
     if (!lines.empty() && isPsqHeader(lines[0], &width, &height))
         readPsq(g, lines, width, height);
@@ -312,136 +328,6 @@ Game readGame(const std::string &path, int defaultSide)
 }
 
 // ---------------------------------------------------------------------------
-// Judging one move
-
-struct MoveReview {
-    int number;  // 1 for the first move
-    bool black;
-    Coord played;
-    Coord designMove;
-    int designValue;        // the design engine's score of its own move
-    bool playedValued;      // the move played is among its candidates
-    int playedValue;
-    StrongResult strong;
-    std::vector<Coord> moverWin;        // the mover's win by fours before the move
-    bool moverHadWin;
-    bool keepsWin;
-    std::vector<Coord> opponentWin;     // after the move
-    bool opponentHasWin;
-    bool avoided;                       // an engine's move leaves the opponent no win
-    Coord avoidedBy;
-    const char *verdict;
-};
-
-// The boards: [x][y] 1 the side seen from, -1 the other.
-void boardOf(const Game &g, int count, bool blackView, Board &board)
-{
-    memset(board, 0, sizeof(Board));
-    for (int i = 0; i < count; i++) {
-        const bool black = i % 2 == 0;
-        board[g.moves[i].x][g.moves[i].y] = black == blackView ? 1 : -1;
-    }
-}
-
-// Whether side 1 of `board`, to move, wins by fours; the proof into `line`.
-bool winsByFours(const Board &board, std::vector<Coord> *line)
-{
-    static Position pos;
-    positionSet(&pos, board, size);
-    vcfClear();
-    VcfLine proof;
-    const bool win = vcfSolve(&pos, kProofFours, kProofNodes, &proof, nullptr);
-    if (win && line)
-        for (int i = 0; i < proof.length; i++)
-            line->push_back(Coord{cellX(proof.cells[i]), cellY(proof.cells[i])});
-    return win;
-}
-
-// Whether `move` by side 1 of `board` keeps a win by fours: it makes a
-// five, or a four the other side cannot block at once, or a four after
-// whose one block side 1 still wins by fours.
-bool keepsWinByFours(const Board &board, Coord move)
-{
-    static Position pos;
-    positionSet(&pos, board, size);
-    vcfClear();
-    positionMake(&pos, cellOf(move.x, move.y));
-    if (lastMoveWon(pos))
-        return true;
-    if (pos.threatCount[1][kThreatFive] > 0 || pos.threatCount[0][kThreatFive] == 0)
-        return false;
-    if (pos.threatCount[0][kThreatFive] >= 2)
-        return true;
-    positionMake(&pos, findThreat(pos, 0, kThreatFive));
-    return vcfSolve(&pos, kProofFours, kProofNodes, nullptr, nullptr);
-}
-
-// Whether the opponent of the side to move at `index` wins by fours once
-// `move` is played there instead of the game's move; a five wins at once.
-bool opponentWinsAfter(const Game &g, int index, Coord move, std::vector<Coord> *line)
-{
-    const bool black = index % 2 == 0;
-    ToolBoard check;
-    check.size = g.side;
-    for (int i = 0; i < index; i++)
-        check.cell[g.moves[i].x][g.moves[i].y] = 1 + i % 2;
-    check.cell[move.x][move.y] = black ? 1 : 2;
-    if (makesFive(check, move.x, move.y))
-        return false;
-    static Board after;
-    boardOf(g, index, !black, after);
-    after[move.x][move.y] = -1;
-    return winsByFours(after, line);
-}
-
-MoveReview reviewMove(const Game &g, int index, const ReviewOptions &opt)
-{
-    MoveReview r{};
-    r.number = index + 1;
-    r.black = index % 2 == 0;
-    r.played = g.moves[index];
-    static Board mover;
-    boardOf(g, index, r.black, mover);
-
-    AnalysisPosition position;
-    position.size = g.side;
-    memcpy(position.board, mover, sizeof(Board));
-    static AnalysisResult analysis;
-    if (!analysePosition(position, kTurnDepth, kTurnWidth, &analysis))
-        fail(format("move %d: the analysis refused the position", r.number));
-    r.designMove = analysis.move;
-    r.designValue = analysis.score;
-    for (int i = 0; i < analysis.candidateNum; i++)
-        if (analysis.candidates[i].cell.x == r.played.x && analysis.candidates[i].cell.y == r.played.y) {
-            r.playedValued = true;
-            r.playedValue = analysis.candidates[i].value;
-        }
-
-    StrongLimits limits{};
-    limits.turnMs = opt.strongDepth > 0 ? -1 : opt.budgetMs;
-    limits.matchMs = 0;
-    limits.timeLeftMs = -1;
-    limits.maxDepth = opt.strongDepth;
-    strongThink(mover, limits, &r.strong);
-
-    r.moverHadWin = winsByFours(mover, &r.moverWin);
-    r.keepsWin = r.moverHadWin && keepsWinByFours(mover, r.played);
-    r.opponentHasWin = opponentWinsAfter(g, index, r.played, &r.opponentWin);
-    // The win was allowed, not already there, when an engine's move avoids it.
-    const Coord others[2] = {r.strong.move, r.designMove};
-    for (const Coord &c : others)
-        if (r.opponentHasWin && !r.avoided && (c.x != r.played.x || c.y != r.played.y) &&
-            !opponentWinsAfter(g, index, c, nullptr)) {
-            r.avoided = true;
-            r.avoidedBy = c;
-        }
-    const bool missed = r.moverHadWin && !r.keepsWin;
-    const bool blunder = r.opponentHasWin && r.avoided;
-    r.verdict = missed && blunder ? "win missed, blunder" : missed ? "win missed" : blunder ? "blunder" : "plain";
-    return r;
-}
-
-// ---------------------------------------------------------------------------
 // Output
 
 std::string cellText(Coord c)
@@ -449,17 +335,12 @@ std::string cellText(Coord c)
     return format("%d,%d", c.x, c.y);
 }
 
-std::string lineText(const std::vector<Coord> &line)
+std::string lineText(const Coord *cells, int length)
 {
     std::string s;
-    for (const Coord &c : line)
-        s += (s.empty() ? "" : " ") + cellText(c);
+    for (int i = 0; i < length; i++)
+        s += (s.empty() ? "" : " ") + cellText(cells[i]);
     return s;
-}
-
-std::vector<Coord> strongLine(const StrongResult &s)
-{
-    return std::vector<Coord>(s.pv, s.pv + s.pvLength);
 }
 
 // A mate score as "win in N plies" / "loss in N plies", or empty.
@@ -485,13 +366,17 @@ std::string textOf(const MoveReview &r)
     if (!proved.empty())
         out += " " + proved;
     out += format("; %s\n", r.verdict);
+    if (r.forbidden)
+        out += "       forbidden to black under renju: black loses\n";
     if (r.moverHadWin)
-        out += format("       %s wins by fours: %s; %s\n", side, lineText(r.moverWin).c_str(),
+        out += format("       %s wins by fours: %s; %s\n", side,
+                      lineText(r.moverWin.cells, r.moverWin.length).c_str(),
                       r.keepsWin ? "kept" : "not kept by the move");
     else if (!proved.empty() && r.strong.pvLength > 0)
-        out += format("       strong line: %s\n", lineText(strongLine(r.strong)).c_str());
+        out += format("       strong line: %s\n", lineText(r.strong.pv, r.strong.pvLength).c_str());
     if (r.opponentHasWin)
-        out += format("       %s now wins by fours: %s; %s\n", other, lineText(r.opponentWin).c_str(),
+        out += format("       %s now wins by fours: %s; %s\n", other,
+                      lineText(r.opponentWin.cells, r.opponentWin.length).c_str(),
                       r.avoided ? ("avoided by " + cellText(r.avoidedBy)).c_str() : "neither engine's move avoids it");
     return out;
 }
@@ -515,11 +400,11 @@ std::string jsonCell(Coord c)
     return format("[%d,%d]", c.x, c.y);
 }
 
-std::string jsonLine(const std::vector<Coord> &line)
+std::string jsonLine(const Coord *cells, int length)
 {
     std::string s = "[";
-    for (size_t i = 0; i < line.size(); i++)
-        s += (i ? "," : "") + jsonCell(line[i]);
+    for (int i = 0; i < length; i++)
+        s += (i ? "," : "") + jsonCell(cells[i]);
     return s + "]";
 }
 
@@ -536,10 +421,13 @@ std::string jsonOf(const std::string &file, const MoveReview &r)
     out += format(",\"strong\":{\"move\":%s,\"score\":%d,\"depth\":%d,\"nodes\":%lld,\"proved\":%s,\"plies\":%d,"
                   "\"pv\":%s}",
                   jsonCell(s.move).c_str(), s.score, s.depth, s.nodes, proved, plies,
-                  jsonLine(strongLine(s)).c_str());
-    out += format(",\"moverWin\":%s,\"keepsWin\":%s", r.moverHadWin ? jsonLine(r.moverWin).c_str() : "null",
+                  jsonLine(s.pv, s.pvLength).c_str());
+    out += format(",\"forbidden\":%s", r.forbidden ? "true" : "false");
+    out += format(",\"moverWin\":%s,\"keepsWin\":%s",
+                  r.moverHadWin ? jsonLine(r.moverWin.cells, r.moverWin.length).c_str() : "null",
                   r.keepsWin ? "true" : "false");
-    out += format(",\"opponentWin\":%s,\"avoidedBy\":%s", r.opponentHasWin ? jsonLine(r.opponentWin).c_str() : "null",
+    out += format(",\"opponentWin\":%s,\"avoidedBy\":%s",
+                  r.opponentHasWin ? jsonLine(r.opponentWin.cells, r.opponentWin.length).c_str() : "null",
                   r.avoided ? jsonCell(r.avoidedBy).c_str() : "null");
     out += ",\"verdict\":" + jsonString(r.verdict) + "}\n";
     return out;
@@ -566,17 +454,25 @@ void writeAll(int fd, const std::string &text)
 std::string reviewFile(const std::string &file, const ReviewOptions &opt, int out, bool progress)
 {
     try {
-        const Game g = readGame(file, opt.size);
+        const Game g = readGame(file, opt.size, gameRuleOf(opt.ruleBits));
+        static ReviewGame game;
+        game.side = g.side;
+        game.rule = strongRuleOf(opt.ruleBits);
+        game.count = static_cast<int>(g.moves.size());
+        std::copy(g.moves.begin(), g.moves.end(), game.moves);
         size = g.side;
         init();
         strongNewGame();
         if (!opt.json)
-            writeAll(out, format("Game %s: %d by %d board, %zu moves.\n", file.c_str(), g.side, g.side,
-                                 g.moves.size()));
-        for (size_t i = 0; i < g.moves.size(); i++) {
+            writeAll(out, format("Game %s: %d by %d board, %zu moves, %s.\n", file.c_str(), g.side, g.side,
+                                 g.moves.size(), kRuleNames[game.rule]));
+        const ReviewLimits limits{opt.budgetMs, opt.strongDepth};
+        static MoveReview r;
+        for (int i = 0; i < game.count; i++) {
             if (progress)
-                fprintf(stderr, "\r%s: move %zu of %zu ", file.c_str(), i + 1, g.moves.size());
-            const MoveReview r = reviewMove(g, static_cast<int>(i), opt);
+                fprintf(stderr, "\r%s: move %d of %d ", file.c_str(), i + 1, game.count);
+            if (!reviewMove(game, i, limits, &r))
+                fail(format("move %d: the analysis refused the position", i + 1));
             writeAll(out, opt.json ? jsonOf(file, r) : textOf(r));
         }
         if (progress)

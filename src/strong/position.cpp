@@ -4,6 +4,7 @@
 #include "strong/position.h"
 
 #include "strong/renju.h"
+#include "strong/strong.h"
 
 #include <cstring>
 
@@ -171,6 +172,26 @@ void positionSetKinds(Position *pos, const Board &board, int side, int kind0, in
     }
     // The board's stones carry no order; the search never undoes them.
     pos->moveCount = 0;
+}
+
+bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule)
+{
+    int own = 0, other = 0;
+    for (int x = 0; x < side; x++)
+        for (int y = 0; y < side; y++) {
+            own += board[x][y] == 1;
+            other += board[x][y] == -1;
+        }
+    const int blackSide = own >= other ? 0 : 1;
+    int kind[2] = {kFiveFreestyle, kFiveFreestyle};
+    if (rule == kRuleStandard)
+        kind[0] = kind[1] = kFiveExact;
+    else if (rule == kRuleCaro)
+        kind[0] = kind[1] = kFiveCaro;
+    else if (rule == kRuleRenju)
+        kind[blackSide] = kFiveExact;
+    positionSetKinds(pos, board, side, kind[0], kind[1], rule == kRuleRenju ? blackSide : -1);
+    return rule == kRuleRenju && blackSide == 0;
 }
 
 static void refreshIfEmpty(Position *pos, int cell)

@@ -87,6 +87,11 @@ void positionSet(Position *pos, const Board &board, int side);
 // asks the full question again).
 void positionSetKinds(Position *pos, const Board &board, int side, int kind0, int kind1, int renjuBlack = -1);
 
+// positionSet under `rule` (StrongRule): what wins for each side, black
+// being the side with more stones or, with equal counts, the side to move.
+// Returns whether the side to move is renju's black.
+bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule);
+
 // Whether the side to move may play empty `cell`.
 inline bool positionMayPlay(const Position &pos, int cell)
 {

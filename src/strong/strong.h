@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common.h"
+#include "protocol.h"
 
 constexpr int kStrongMaxPv = 64;
 
@@ -36,6 +37,21 @@ struct StrongLimits {
     long long maxNodes;      // node budget; 0 for no limit (tests and bench)
     int rule;                // StrongRule; 0 freestyle
 };
+
+// The manager's settings as the search's limits. A setting no INFO gave is
+// negative and passes through as "not given"; max_memory 0 (no limit) and
+// unset both leave the engine its default tables. No depth or node limit:
+// under a manager the clock decides.
+inline StrongLimits strongLimitsOf(const GameInfo &info)
+{
+    StrongLimits limits{};
+    limits.turnMs = info.timeout_turn;
+    limits.matchMs = info.timeout_match;
+    limits.timeLeftMs = info.time_left;
+    limits.memoryBytes = info.max_memory;
+    limits.rule = strongRuleOf(info.rule);
+    return limits;
+}
 
 // The search's answer. Scores are seen from the side to move (1 on the
 // board); a proved win or loss is reported as a mate score.

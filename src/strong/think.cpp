@@ -128,29 +128,6 @@ static bool markDefences(Position *pos, long long vctNodes, bool *allowed, long 
     return kept > 0;
 }
 
-// Sets the root under `rule`: what wins for each side, black being the
-// side with more stones or, with equal counts, the side to move. Returns
-// whether the side to move is renju's black.
-static bool setRoot(Position *pos, const Board &board, int rule)
-{
-    int own = 0, other = 0;
-    for (int x = 0; x < size; x++)
-        for (int y = 0; y < size; y++) {
-            own += board[x][y] == 1;
-            other += board[x][y] == -1;
-        }
-    const int blackSide = own >= other ? 0 : 1;
-    int kind[2] = {kFiveFreestyle, kFiveFreestyle};
-    if (rule == kRuleStandard)
-        kind[0] = kind[1] = kFiveExact;
-    else if (rule == kRuleCaro)
-        kind[0] = kind[1] = kFiveCaro;
-    else if (rule == kRuleRenju)
-        kind[blackSide] = kFiveExact;
-    positionSetKinds(pos, board, size, kind[0], kind[1], rule == kRuleRenju ? blackSide : -1);
-    return rule == kRuleRenju && blackSide == 0;
-}
-
 // [cell]: renju black's forbidden cells at the root.
 static bool sForbidden[kPadCells];
 
@@ -197,7 +174,7 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
     }
     vcfClear();
     vctClear();
-    const bool renjuBlack = setRoot(&sRoot, board, limits.rule);
+    const bool renjuBlack = positionSetUnderRule(&sRoot, board, size, limits.rule);
     if (renjuBlack)
         markForbidden(&sRoot);
     int stones = 0;

@@ -12,29 +12,23 @@
 
 #include "analysis.h"
 #include "fastSearch.h"
+#include "moveReview.h"
 #include "protocol.h"
 #include "search.h"
-#include "strong/position.h"
 #include "strong/search.h"
 #include "strong/strong.h"
-#include "strong/vcf.h"
 
 namespace {
 
 std::string gReply;
 
 // Ostrel Strong behind the move commands, as its own binary has it: the
-// manager's clock settings are the search's limits, so INFO timeout_turn is
-// the page's think time.
+// manager's clock and rule settings are the search's limits, so INFO
+// timeout_turn is the page's think time and INFO rule its rule.
 Coord strongMove(const Board &board, MoveCommand, const GameInfo &info)
 {
-    StrongLimits limits{};
-    limits.turnMs = info.timeout_turn;
-    limits.matchMs = info.timeout_match;
-    limits.timeLeftMs = info.time_left;
-    limits.memoryBytes = info.max_memory;
     StrongResult result;
-    strongThink(board, limits, &result);
+    strongThink(board, strongLimitsOf(info), &result);
     return result.move;
 }
 
@@ -126,21 +120,8 @@ std::string analysisJson(const AnalysisResult &r, int size, int depth, int width
 
 
 // ---------------------------------------------------------------------------
-// The review of one move: both engines on the position before it, and the
-// win-by-fours solver before and after it, as ostrel-analyse --review
-// judges a move.
-
-// A proved win by fours: at most this many fours within this many tried
-// ones, Ostrel Strong's own bounds at its root, so a win reported here is
-// one the engine sees.
-constexpr int kProofFours = 30;
-constexpr long long kProofNodes = 200000;
-
-struct ReviewGame {
-    int side;
-    int count;
-    Coord moves[kMaxSide * kMaxSide];
-};
+// The review of one move: moveReview judges it, as ostrel-analyse --review
+// does, and this writes its record as JSON.
 
 // "x,y;x,y;..." into `g`, refusing cells off the board or taken.
 bool parseMoves(const char *text, int side, ReviewGame *g)
@@ -170,157 +151,51 @@ bool parseMoves(const char *text, int side, ReviewGame *g)
     return true;
 }
 
-// The first `count` moves, [x][y] 1 for the side `blackView` names, -1 the
-// other.
-void boardOf(const ReviewGame &g, int count, bool blackView, Board &board)
+void appendLine(std::string &json, const Coord *cells, int length)
 {
-    memset(board, 0, sizeof(Board));
-    for (int i = 0; i < count; i++)
-        board[g.moves[i].x][g.moves[i].y] = (i % 2 == 0) == blackView ? 1 : -1;
-}
-
-// Whether the stone at (x, y) on `board` is part of five or more in a row.
-bool makesFive(const Board &board, int side, int x, int y)
-{
-    static constexpr int kDx[4] = {1, 0, 1, 1};  // index: direction
-    static constexpr int kDy[4] = {0, 1, 1, -1};
-    const int who = board[x][y];
-    for (int d = 0; d < 4; d++) {
-        int run = 1;
-        for (int sign = -1; sign <= 1; sign += 2)
-            for (int k = 1; k < 5; k++) {
-                const int cx = x + sign * k * kDx[d], cy = y + sign * k * kDy[d];
-                if (cx < 0 || cy < 0 || cx >= side || cy >= side || board[cx][cy] != who)
-                    break;
-                run++;
-            }
-        if (run >= 5)
-            return true;
+    json += '[';
+    for (int i = 0; i < length; i++) {
+        if (i)
+            json += ',';
+        appendCell(json, cells[i]);
     }
-    return false;
+    json += ']';
 }
 
-// Whether side 1 of `board`, to move, wins by fours; the proof into `line`.
-bool winsByFours(const Board &board, int side, std::string *line)
+std::string reviewJson(const MoveReview &r)
 {
-    static Position pos;
-    positionSet(&pos, board, side);
-    vcfClear();
-    VcfLine proof;
-    const bool win = vcfSolve(&pos, kProofFours, kProofNodes, &proof, nullptr);
-    if (win && line)
-        for (int i = 0; i < proof.length; i++) {
-            if (i)
-                *line += ',';
-            appendCell(*line, Coord{cellX(proof.cells[i]), cellY(proof.cells[i])});
-        }
-    return win;
-}
-
-// Whether `move` by side 1 keeps its win by fours: a five, a four the other
-// side cannot block at once, or a four after whose one block side 1 still
-// wins by fours.
-bool keepsWinByFours(const Board &board, int side, Coord move)
-{
-    static Position pos;
-    positionSet(&pos, board, side);
-    vcfClear();
-    positionMake(&pos, cellOf(move.x, move.y));
-    if (lastMoveWon(pos))
-        return true;
-    if (pos.threatCount[1][kThreatFive] > 0 || pos.threatCount[0][kThreatFive] == 0)
-        return false;
-    if (pos.threatCount[0][kThreatFive] >= 2)
-        return true;
-    positionMake(&pos, findThreat(pos, 0, kThreatFive));
-    return vcfSolve(&pos, kProofFours, kProofNodes, nullptr, nullptr);
-}
-
-// Whether the opponent of the mover at `index` wins by fours once `move` is
-// played there; a five of the mover's wins at once instead.
-bool opponentWinsAfter(const ReviewGame &g, int index, Coord move, std::string *line)
-{
-    static Board after;
-    const bool black = index % 2 == 0;
-    boardOf(g, index, black, after);
-    after[move.x][move.y] = 1;
-    if (makesFive(after, g.side, move.x, move.y))
-        return false;
-    boardOf(g, index, !black, after);
-    after[move.x][move.y] = -1;
-    return winsByFours(after, g.side, line);
-}
-
-std::string reviewJson(const ReviewGame &g, int index, int budgetMs)
-{
-    const bool black = index % 2 == 0;
-    const Coord played = g.moves[index];
-    static Board mover;
-    boardOf(g, index, black, mover);
-
-    static AnalysisPosition position;
-    static AnalysisResult analysis;
-    position = AnalysisPosition{};
-    position.size = g.side;
-    memcpy(position.board, mover, sizeof(Board));
-    if (!analysePosition(position, kTurnDepth, kTurnWidth, &analysis))
-        return "{\"error\":\"the analysis refused the position\"}";
-    std::string playedValue = "null";
-    for (int i = 0; i < analysis.candidateNum; i++)
-        if (analysis.candidates[i].cell.x == played.x && analysis.candidates[i].cell.y == played.y)
-            playedValue = std::to_string(analysis.candidates[i].value);
-
-    StrongLimits limits{};
-    limits.turnMs = budgetMs;
-    limits.matchMs = 0;
-    limits.timeLeftMs = -1;
-    static StrongResult strong;
-    strongThink(mover, limits, &strong);
-
-    std::string moverWin, opponentWin;
-    const bool moverHadWin = winsByFours(mover, g.side, &moverWin);
-    const bool keepsWin = moverHadWin && keepsWinByFours(mover, g.side, played);
-    const bool opponentHasWin = opponentWinsAfter(g, index, played, &opponentWin);
-    // A win allowed, not one already there, is one an engine's move avoids.
-    bool avoided = false;
-    Coord avoidedBy{};
-    const Coord others[2] = {strong.move, analysis.move};
-    for (const Coord &c : others)
-        if (opponentHasWin && !avoided && (c.x != played.x || c.y != played.y) &&
-            !opponentWinsAfter(g, index, c, nullptr)) {
-            avoided = true;
-            avoidedBy = c;
-        }
-    const bool missed = moverHadWin && !keepsWin;
-    const bool blunder = opponentHasWin && avoided;
-
-    std::string json = "{\"number\":" + std::to_string(index + 1) + ",\"played\":";
-    appendCell(json, played);
+    std::string json = "{\"number\":" + std::to_string(r.number) + ",\"played\":";
+    appendCell(json, r.played);
     json += ",\"design\":{\"move\":";
-    appendCell(json, analysis.move);
-    json += ",\"value\":" + std::to_string(analysis.score) + ",\"playedValue\":" + playedValue + '}';
+    appendCell(json, r.designMove);
+    json += ",\"value\":" + std::to_string(r.designValue) +
+            ",\"playedValue\":" + (r.playedValued ? std::to_string(r.playedValue) : "null") + '}';
+    const StrongResult &strong = r.strong;
     json += ",\"strong\":{\"move\":";
     appendCell(json, strong.move);
     json += ",\"score\":" + std::to_string(strong.score) + ",\"depth\":" + std::to_string(strong.depth) +
             ",\"nodes\":" + std::to_string(strong.nodes);
     const int plies = strong.score > kMateBound ? kMate - strong.score
                       : strong.score < -kMateBound ? -(kMate + strong.score) : 0;
-    json += ",\"proved\":" + std::to_string(plies) + ",\"pv\":[";
-    for (int i = 0; i < strong.pvLength; i++) {
-        if (i)
-            json += ',';
-        appendCell(json, strong.pv[i]);
-    }
-    json += "]},\"moverWin\":[" + moverWin + "],\"keepsWin\":" + (keepsWin ? "true" : "false");
-    json += ",\"opponentWin\":[" + opponentWin + "],\"avoidedBy\":";
-    if (avoided)
-        appendCell(json, avoidedBy);
+    json += ",\"proved\":" + std::to_string(plies) + ",\"pv\":";
+    appendLine(json, strong.pv, strong.pvLength);
+    json += "},\"forbidden\":";
+    json += r.forbidden ? "true" : "false";
+    json += ",\"moverWin\":";
+    appendLine(json, r.moverWin.cells, r.moverHadWin ? r.moverWin.length : 0);
+    json += ",\"keepsWin\":";
+    json += r.keepsWin ? "true" : "false";
+    json += ",\"opponentWin\":";
+    appendLine(json, r.opponentWin.cells, r.opponentHasWin ? r.opponentWin.length : 0);
+    json += ",\"avoidedBy\":";
+    if (r.avoided)
+        appendCell(json, r.avoidedBy);
     else
         json += "null";
     json += ",\"missed\":";
-    json += missed ? "true" : "false";
+    json += r.moverHadWin && !r.keepsWin ? "true" : "false";
     json += ",\"blunder\":";
-    json += blunder ? "true" : "false";
+    json += r.opponentHasWin && r.avoided ? "true" : "false";
     json += '}';
     return json;
 }
@@ -418,23 +293,45 @@ EMSCRIPTEN_KEEPALIVE const char *ostrelAnalyseAs(int size, const char *cells, co
 }
 
 // Reviews move `index` (0 for the first) of the game `moves` ("x,y;x,y;..."
-// on a side by side board, black first): the design engine's move and
-// value, Ostrel Strong's move, score and line after thinking `budgetMs`,
-// the mover's win by fours before the move and the opponent's after it, and
-// whether the move missed a win or allowed one an engine's move avoids.
-// Returns JSON, or {"error": ...}. The protocol session's board is left as
-// it was.
-EMSCRIPTEN_KEEPALIVE const char *ostrelReviewMove(int side, const char *moves, int index, int budgetMs)
+// on a side by side board, black first) under `rule` (INFO rule's bits):
+// the design engine's move and value, Ostrel Strong's move, score and line
+// after thinking `budgetMs`, the mover's win by fours before the move and
+// the opponent's after it, whether the move missed a win or allowed one an
+// engine's move avoids, and whether it was black's forbidden move under
+// renju. Returns JSON, or {"error": ...}. The protocol session's board is
+// left as it was.
+EMSCRIPTEN_KEEPALIVE const char *ostrelReviewMove(int side, const char *moves, int index, int budgetMs, int rule)
 {
     static ReviewGame game;
+    static MoveReview review;
     if (side < 1 || side > kMaxSide || !parseMoves(moves, side, &game) || index < 0 || index >= game.count) {
         gReply = "{\"error\":\"bad game\"}";
         return gReply.c_str();
     }
-    const int sessionSize = size;
-    size = side;
-    gReply = reviewJson(game, index, budgetMs);
-    size = sessionSize;
+    game.rule = strongRuleOf(rule);
+    if (!reviewMove(game, index, ReviewLimits{budgetMs, 0}, &review)) {
+        gReply = "{\"error\":\"the analysis refused the position\"}";
+        return gReply.c_str();
+    }
+    gReply = reviewJson(review);
+    return gReply.c_str();
+}
+
+// Renju's forbidden cells for black once the moves `moves` ("x,y;x,y;...",
+// black first) are on a side by side board, whoever is to move: a JSON
+// array of [x,y], or {"error": ...}.
+EMSCRIPTEN_KEEPALIVE const char *ostrelForbidden(int side, const char *moves)
+{
+    static ReviewGame game;
+    static Coord cells[kMaxCells];
+    if (side < 1 || side > kMaxSide || !parseMoves(moves, side, &game)) {
+        gReply = "{\"error\":\"bad game\"}";
+        return gReply.c_str();
+    }
+    game.rule = kRuleRenju;
+    const int n = reviewForbiddenCells(game, game.count, cells);
+    gReply.clear();
+    appendLine(gReply, cells, n);
     return gReply.c_str();
 }
 
