@@ -5,11 +5,12 @@
 // that command's settings and names them) or {id, type: 'engine', strong}
 // (a fresh session with Ostrel Strong, or Ostrel as designed, behind the
 // move commands, as a newly started process of that engine) or {id, type:
-// 'review', size, moves ('x,y;x,y;...'), index, budgetMs} (both engines'
-// verdict on one move of a game). Messages out: {type: 'ready', greeting}
-// once, then {id, lines, ms}, {id, analysis, ms}, {id, greeting} or {id,
-// review, ms}; {id, error}
-// when something failed. When the engine cannot be loaded: {type: 'failed',
+// 'review', size, moves ('x,y;x,y;...'), index, budgetMs, rule} (both
+// engines' verdict on one move of a game, Ostrel Strong's under INFO rule's
+// bits `rule`) or {id, type: 'forbidden', size, moves} (black's forbidden
+// cells under renju after those moves). Messages out: {type: 'ready',
+// greeting} once, then {id, lines, ms}, {id, analysis, ms}, {id, greeting},
+// {id, review, ms} or {id, cells, ms}; {id, error} when something failed. When the engine cannot be loaded: {type: 'failed',
 // error} once, and every request, before or after, is answered {id, error}
 // with that same error, so nothing waits for an engine that never comes.
 /* global importScripts, createOstrelEngine */
@@ -38,9 +39,13 @@ function handle(message) {
       const analysis = JSON.parse(api.analyse(message.size, message.cells, message.command));
       postMessage({ id, analysis, ms: performance.now() - started });
     } else if (type === 'review') {
-      const review = JSON.parse(api.review(message.size, message.moves, message.index, message.budgetMs));
+      const review = JSON.parse(api.review(message.size, message.moves, message.index, message.budgetMs, message.rule || 0));
       if (review.error) throw new Error(review.error);
       postMessage({ id, review, ms: performance.now() - started });
+    } else if (type === 'forbidden') {
+      const cells = JSON.parse(api.forbidden(message.size, message.moves));
+      if (cells.error) throw new Error(cells.error);
+      postMessage({ id, cells, ms: performance.now() - started });
     } else if (type === 'engine') {
       postMessage({ id, greeting: message.strong ? api.resetStrong() : api.reset() });
     } else {
@@ -74,7 +79,8 @@ function loaded(module) {
   api = {
     reset: module.cwrap('ostrelReset', 'string', []),
     resetStrong: module.cwrap('ostrelResetStrong', 'string', []),
-    review: module.cwrap('ostrelReviewMove', 'string', ['number', 'string', 'number', 'number']),
+    review: module.cwrap('ostrelReviewMove', 'string', ['number', 'string', 'number', 'number', 'number']),
+    forbidden: module.cwrap('ostrelForbidden', 'string', ['number', 'string']),
     protocol: module.cwrap('ostrelProtocol', 'string', ['string']),
     analyse: module.cwrap('ostrelAnalyseAs', 'string', ['number', 'string', 'string']),
   };

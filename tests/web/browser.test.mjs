@@ -360,6 +360,123 @@ describe('the page in Chromium', () => {
     });
   }
 
+  // The rules: Ostrel Strong's alone, each judged by the page as it is
+  // played. Positions come in links, black to move: `blacks` and `whites`
+  // played in turn, black first.
+  const movesText = (blacks, whites) => blacks.flatMap((b, i) => [b, whites[i]]).map((m) => m.join(',')).join(';');
+
+  it('the rule is chosen for Ostrel Strong only, and choosing one starts a game under it', async () => {
+    const { page, errors } = await openPage('#size=15&you=black&moves=7,7;8,8');
+    assert.equal(await page.isDisabled('#rule'), true);
+    assert.equal(await page.inputValue('#rule'), 'freestyle');
+    assert.match(await page.getAttribute('#rule', 'title'), /freestyle only/);
+    await chooseStrong(page, 300);
+    assert.equal(await page.isDisabled('#rule'), false);
+    assert.equal((await stones(page)).length, 2, 'choosing the opponent keeps the game');
+    await page.selectOption('#rule', 'renju');
+    await settled(page);
+    assert.deepEqual(await stones(page), []);
+    assert.match(await page.evaluate(() => location.hash), /^#size=15&you=black&rule=renju&moves=$/);
+    await clickCell(page, 7, 7);
+    const sent = await lastSent(page);
+    assert.deepEqual(sent.filter((l) => l.startsWith('INFO')), ['INFO timeout_turn 300', 'INFO rule 4']);
+    assert.equal((await stones(page)).length, 2);
+    // Back to Ostrel as designed: a freestyle game, the rule shown and locked.
+    await page.selectOption('#opponent', 'design');
+    await settled(page);
+    assert.equal(await page.inputValue('#rule'), 'freestyle');
+    assert.equal(await page.isDisabled('#rule'), true);
+    assert.deepEqual(await stones(page), []);
+    assert.match(await page.evaluate(() => location.hash), /^#size=15&you=black&moves=$/);
+    await clickCell(page, 7, 7);
+    assert.ok(!(await lastSent(page)).some((l) => l.startsWith('INFO')), JSON.stringify(await lastSent(page)));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // Black's (7,7) would make two open threes: forbidden under renju.
+  const doubleThree = movesText([[5, 7], [6, 7], [7, 5], [7, 6]], [[0, 0], [14, 0], [0, 14], [14, 14]]);
+
+  it('under renju black\'s forbidden cell is marked and refused; one played in a record loses, and the review says so', async () => {
+    const { page, errors } = await openPage(`#size=15&you=black&rule=renju&moves=${doubleThree}`);
+    assert.equal(await page.inputValue('#opponent'), 'strong');
+    assert.equal(await page.inputValue('#rule'), 'renju');
+    const marked = () => page.$$eval('#board [data-forbidden]', (els) => els.map((e) => e.dataset.forbidden));
+    assert.ok((await marked()).includes('7,7'), JSON.stringify(await marked()));
+    assert.ok(!(await marked()).includes('8,8'), JSON.stringify(await marked()));
+    assert.equal(await page.getAttribute('#board [data-forbidden="7,7"]', 'aria-label'), '7,7 forbidden for black');
+    await page.screenshot({ path: path.join(webDir, 'screenshot-renju-forbidden.png') });
+    await clickCell(page, 7, 7);
+    assert.equal((await stones(page)).length, 8);
+    assert.deepEqual(await status(page), {
+      state: 'your-turn', text: '7,7 is forbidden for black under renju: play another cell.',
+    });
+    // The keyboard's cursor starts at the centre, 7,7: announced as
+    // forbidden, and Enter plays nothing there either.
+    await page.focus('#board');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.textContent('#cursor-cell'), '7,7: empty, forbidden for black');
+    await page.keyboard.press('Enter');
+    assert.equal((await stones(page)).length, 8);
+    // A cell that is not forbidden plays, and Ostrel Strong answers under renju.
+    await clickCell(page, 8, 8);
+    assert.equal((await stones(page)).length, 10);
+    assert.ok((await lastSent(page)).includes('INFO rule 4'));
+    assert.equal((await status(page)).state, 'your-turn');
+
+    // The record of a game where black played 7,7: white has won.
+    await page.click('.records summary');
+    await page.fill('#record', `START 15\n${doubleThree.split(';').join('\n')}\n7,7\n`);
+    await page.click('#import');
+    await settled(page);
+    assert.deepEqual(await status(page), {
+      state: 'over', text: 'Black played a forbidden move at 7,7 under renju: white wins, Ostrel wins.',
+    });
+    assert.deepEqual(await marked(), []);
+    await page.click('#board [data-x="9"][data-y="9"]');
+    assert.equal((await stones(page)).length, 9);
+
+    await page.click('#review-start');
+    await page.waitForSelector('body[data-review="done"]');
+    const verdicts = await page.$$eval('#graph [data-mark]', (els) => els.map((e) => [e.dataset.mark, Number(e.dataset.move)]));
+    assert.deepEqual(verdicts.filter(([kind]) => kind === 'forbidden'), [['forbidden', 9]]);
+    assert.equal(await page.textContent('#review-body [data-field="verdict"]'), 'forbidden');
+    assert.match(await page.textContent('#review-body [data-note="design-freestyle"]'), /judges as freestyle/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // Black to move with two fours (rows 10 and 12, white at one end of
+  // each): white can block only one. Row 7 holds a row that wins nothing
+  // under the rule once (5,7) completes it.
+  const spareWhites = [[10, 0], [12, 0], [14, 0], [10, 2], [12, 2], [14, 2], [10, 4], [12, 4], [14, 4], [12, 14], [14, 14]];
+  const rowsThatPlayOn = [
+    ['standard', 1, 'an overline', [2, 3, 4, 6, 7], []],
+    ['caro', 8, 'a five blocked at both ends', [2, 3, 4, 6], [1, 7]],
+  ];
+  for (const [rule, bits, what, row, blockers] of rowsThatPlayOn) {
+    it(`under ${rule} ${what} plays on, and a five then wins`, async () => {
+      const blacks = [...row.map((x) => [x, 7]), ...[2, 3, 4, 5].flatMap((x) => [[x, 10], [x, 12]])];
+      const whites = [...blockers.map((x) => [x, 7]), [1, 10], [1, 12]];
+      whites.push(...spareWhites.slice(0, blacks.length - whites.length));
+      const { page, errors } = await openPage(`#size=15&you=black&rule=${rule}&moves=${movesText(blacks, whites)}`);
+      assert.equal(await page.inputValue('#rule'), rule);
+      await page.selectOption('#think', '300');
+      await clickCell(page, 5, 7);
+      assert.equal((await stones(page)).length, blacks.length * 2 + 2, 'the engine answered');
+      assert.equal((await status(page)).state, 'your-turn');
+      assert.equal(await page.locator('#board .five-line').count(), 0);
+      assert.ok((await lastSent(page)).includes(`INFO rule ${bits}`));
+      const taken = new Set((await stones(page)).map((m) => m.join(',')));
+      const [x, y] = [[6, 10], [6, 12]].find((c) => !taken.has(c.join(',')));
+      await clickCell(page, x, y);
+      assert.deepEqual(await status(page), { state: 'over', text: 'Five in a row: you win!' });
+      assert.equal(await page.locator('#board .stone.in-five').count(), 5);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
   // White ignores black's open three (move 6, a blunder); black then plays
   // elsewhere (move 7, the win by fours missed).
   const reviewedGame = '7,7;0,0;8,7;0,2;9,7;0,4;3,3;6,7';

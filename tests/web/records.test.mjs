@@ -3,11 +3,14 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
-import { checkMoves, outcome, undoCount, analysisCells, BLACK, WHITE } from '../../web/js/game.js';
+import {
+  checkMoves, outcome, undoCount, analysisCells, withFoul, BLACK, WHITE, FREESTYLE, STANDARD, RENJU, CARO,
+} from '../../web/js/game.js';
 import { formatPsq, formatMoveList, parseRecord, parsePsq, formatHash, parseHash } from '../../web/js/records.js';
 
 const game = {
   size: 15,
+  rule: FREESTYLE,
   moves: [
     { x: 7, y: 7, t: 0 },
     { x: 8, y: 6, t: 120 },
@@ -22,10 +25,17 @@ test('a .psq record is CR LF text with a size line and 1-based x,y,time moves', 
 test('records read back to the same game', () => {
   assert.deepEqual(parseRecord(formatPsq(game), 20).game, game);
   const fromList = parseRecord(formatMoveList(game), 20).game;
-  assert.deepEqual(fromList, { size: 15, moves: game.moves.map((m) => ({ ...m, t: 0 })) });
+  assert.deepEqual(fromList, { size: 15, rule: FREESTYLE, moves: game.moves.map((m) => ({ ...m, t: 0 })) });
   const link = parseHash(formatHash(game, 'white'));
   assert.equal(link.you, 'white');
   assert.deepEqual(link.game.moves.map((m) => [m.x, m.y]), [[7, 7], [8, 6], [0, 14]]);
+  assert.equal(link.game.rule, FREESTYLE);
+  // A game under another rule says so in its link, and only then.
+  assert.equal(formatHash(game, 'black'), '#size=15&you=black&moves=7,7;8,6;0,14');
+  const renju = formatHash({ ...game, rule: RENJU }, 'black');
+  assert.equal(renju, '#size=15&you=black&rule=renju&moves=7,7;8,6;0,14');
+  assert.equal(parseHash(renju).game.rule, RENJU);
+  assert.equal(parseHash('#size=15&you=black&rule=caro&moves=').game.rule, CARO);
 });
 
 test('a manager\'s trailing lines after the moves are skipped', () => {
@@ -38,7 +48,7 @@ test('a manager\'s trailing lines after the moves are skipped', () => {
 
 test('a move list without START takes the given size; LF or CR LF both read', () => {
   const parsed = parseRecord('3,4\r\n\r\n4,4\n', 9);
-  assert.deepEqual(parsed.game, { size: 9, moves: [{ x: 3, y: 4, t: 0 }, { x: 4, y: 4, t: 0 }] });
+  assert.deepEqual(parsed.game, { size: 9, rule: FREESTYLE, moves: [{ x: 3, y: 4, t: 0 }, { x: 4, y: 4, t: 0 }] });
 });
 
 // Each bad record is refused with a message naming where it went wrong.
@@ -69,6 +79,7 @@ test('broken links are refused', () => {
   assert.match(parseHash('#size=15&you=red&moves=').error, /neither black nor white/);
   assert.match(parseHash('#size=15&you=black&moves=7,7;7,7').error, /taken/);
   assert.match(parseHash('#size=15&you=black&moves=7,7;x').error, /move 2 "x"/);
+  assert.match(parseHash('#size=15&you=black&rule=gomoku&moves=').error, /rule "gomoku" is none of/);
 });
 
 test('five or more in any direction ends the game; a full board is a draw', () => {
@@ -105,7 +116,7 @@ test('five or more in any direction ends the game; a full board is a draw', () =
   for (let i = 0; i < whites.length; i++) moves.push(blacks[i], whites[i]);
   moves.push(blacks[blacks.length - 1]);
   assert.equal(checkMoves(5, moves), null);
-  assert.deepEqual(outcome({ size: 5, moves }), { over: true, winner: 0, five: null, draw: true });
+  assert.deepEqual(outcome({ size: 5, moves }), { over: true, winner: 0, five: null, draw: true, foul: null });
   assert.equal(outcome({ size: 5, moves: moves.slice(0, -1) }).over, false);
 });
 
@@ -122,4 +133,58 @@ test('the analysis sees the position before a move from the side to move', () =>
   assert.equal(analysisCells(g, 2), '12000' + '0'.repeat(20));
   // After it, white is to move.
   assert.equal(analysisCells(g), '21000' + '0'.repeat(19) + '2');
+});
+
+// Row 4 of a 9x9 board: the mover's stones at `row`, the last one played
+// at (4,4); the other side's at `blockers` on the same row; the moves left
+// over stand apart on rows 0 and 8.
+function rowGame(rule, colour, row, blockers) {
+  const mine = row.filter((x) => x !== 4).map((x) => ({ x, y: 4 }));
+  mine.push({ x: 4, y: 4 });
+  const theirs = blockers.map((x) => ({ x, y: 4 }));
+  const apart = [0, 2, 4, 6, 8].flatMap((x) => [{ x, y: 8 }, { x, y: 0 }]);
+  const wanted = colour === BLACK ? mine.length - 1 : mine.length;
+  while (theirs.length < wanted) theirs.push(apart.shift());
+  const [blacks, whites] = colour === BLACK ? [mine, theirs] : [theirs, mine];
+  const moves = [];
+  blacks.forEach((m, i) => moves.push(m, ...(i < whites.length ? [whites[i]] : [])));
+  return { size: 9, rule, moves };
+}
+
+test('each rule judges the row it is given', () => {
+  const five = [2, 3, 4, 5, 6];
+  const six = [1, 2, 3, 4, 5, 6];
+  // [rule, colour, row of the mover's stones, the other side's stones on
+  // the row, whether the last stone wins]
+  const cases = [
+    [FREESTYLE, BLACK, six, [], true],
+    [STANDARD, BLACK, five, [], true],
+    [STANDARD, WHITE, six, [], false],
+    [RENJU, BLACK, six, [], false],
+    [RENJU, WHITE, six, [], true],
+    [RENJU, BLACK, five, [], true],
+    [CARO, BLACK, five, [1], true],
+    [CARO, BLACK, five, [1, 7], false],
+    [CARO, WHITE, six, [], false],
+    // The board's edge blocks nothing under caro.
+    [CARO, WHITE, [0, 1, 2, 3, 4], [5], true],
+  ];
+  for (const [rule, colour, row, blockers, wins] of cases) {
+    const g = rowGame(rule, colour, row, blockers);
+    const label = JSON.stringify([rule, colour, row, blockers]);
+    const result = outcome(g);
+    assert.equal(result.over, wins, label);
+    assert.equal(result.winner, wins ? colour : 0, label);
+    // The same row played earlier and followed by a move: an import with a
+    // move after a win is refused, and only then.
+    const after = [...g.moves, { x: 8, y: 6 }];
+    assert.equal(checkMoves(9, after, rule) !== null, wins, label);
+  }
+});
+
+test('black\'s forbidden move, once the engine has named it, ends the game for white', () => {
+  const g = { size: 15, rule: RENJU, moves: [{ x: 7, y: 7 }, { x: 0, y: 0 }, { x: 8, y: 8 }] };
+  assert.equal(outcome(g).over, false);
+  const result = outcome(withFoul(g, 2));
+  assert.deepEqual([result.over, result.winner, result.foul], [true, WHITE, { x: 8, y: 8 }]);
 });

@@ -21,9 +21,11 @@ async function loadEngine() {
     protocol: module.cwrap('ostrelProtocol', 'string', ['string']),
     analyse: (size, cells, depth, width) =>
       JSON.parse(module.cwrap('ostrelAnalyse', 'string', ['number', 'string', 'number', 'number'])(size, cells, depth, width)),
-    review: (size, moves, index, budgetMs) =>
-      JSON.parse(module.cwrap('ostrelReviewMove', 'string', ['number', 'string', 'number', 'number'])(
-        size, moves.map(([x, y]) => `${x},${y}`).join(';'), index, budgetMs)),
+    review: (size, moves, index, budgetMs, rule = 0) =>
+      JSON.parse(module.cwrap('ostrelReviewMove', 'string', ['number', 'string', 'number', 'number', 'number'])(
+        size, moves.map(([x, y]) => `${x},${y}`).join(';'), index, budgetMs, rule)),
+    forbidden: (size, movesText) =>
+      JSON.parse(module.cwrap('ostrelForbidden', 'string', ['number', 'string'])(size, movesText)),
     resetStrong: module.cwrap('ostrelResetStrong', 'string', []),
     analyseAs: (size, cells, command) =>
       JSON.parse(module.cwrap('ostrelAnalyseAs', 'string', ['number', 'string', 'string'])(size, cells, command)),
@@ -226,4 +228,60 @@ test('the strong session answers as Ostrel Strong, and the review leaves its boa
   out = engine.protocol('TURN 14,14\n').trim().split('\n').at(-1);
   const [x, y] = out.split(',').map(Number);
   assert.ok(x >= 0 && x < 15 && y >= 0 && y < 15, out);
+});
+
+// Black's stones as given, white's far away in the corners (one fewer
+// than black's when `blackToMove` is false, as many otherwise), black first.
+function blackShape(blacks, blackToMove = true) {
+  const corners = [[0, 0], [14, 0], [0, 14], [14, 14], [0, 2], [14, 2], [0, 12], [14, 12]];
+  const moves = [];
+  blacks.forEach((b, i) => {
+    moves.push(b);
+    if (i < blacks.length - 1 || blackToMove) moves.push(corners[i]);
+  });
+  return moves;
+}
+
+const text = (moves) => moves.map(([x, y]) => `${x},${y}`).join(';');
+
+// Textbook renju positions on 15x15, black to move: the cell each makes
+// forbidden (or null), and a cell near it that is not.
+const renjuCells = [
+  ['double three', [[5, 7], [6, 7], [7, 5], [7, 6]], [7, 7], [8, 8]],
+  ['double four', [[3, 7], [4, 7], [5, 7], [7, 3], [7, 4], [7, 5]], [7, 7], [6, 6]],
+  ['overline', [[2, 7], [3, 7], [4, 7], [6, 7], [7, 7]], [5, 7], [8, 7]],
+  // A four and a three is no forbidden move.
+  ['four-three', [[3, 7], [4, 7], [5, 7], [7, 5], [7, 6]], null, [7, 7]],
+];
+
+test('black\'s forbidden cells under renju come from the engine', async () => {
+  const engine = await loadEngine();
+  for (const [name, blacks, banned, allowed] of renjuCells) {
+    const cells = engine.forbidden(15, text(blackShape(blacks)));
+    const has = ([x, y]) => cells.some(([cx, cy]) => cx === x && cy === y);
+    if (banned) assert.ok(has(banned), `${name}: ${JSON.stringify(cells)}`);
+    assert.ok(!has(allowed), `${name}: ${JSON.stringify(cells)}`);
+    // The same cells whoever is to move: white's extra stone is far away.
+    assert.deepEqual(engine.forbidden(15, text([...blackShape(blacks), [14, 7]])), cells, name);
+  }
+  // Black's exact five is never forbidden, though it is an overline's
+  // neighbour cell in the same shape.
+  const five = engine.forbidden(15, text(blackShape([[3, 7], [4, 7], [5, 7], [6, 7], [8, 7], [9, 7], [10, 7]])));
+  assert.ok(!five.some(([x, y]) => x === 2 && y === 7), JSON.stringify(five));
+  assert.ok(five.some(([x, y]) => x === 7 && y === 7), JSON.stringify(five));
+  assert.deepEqual(engine.forbidden(15, ''), []);
+  assert.ok(engine.forbidden(15, '7,7;7,7').error);
+  assert.ok(engine.forbidden(15, '7,7;15,0').error);
+});
+
+test('the review under renju flags black\'s forbidden move, and only under renju', async () => {
+  const engine = await loadEngine();
+  const moves = [...blackShape([[5, 7], [6, 7], [7, 5], [7, 6]]), [7, 7]];
+  const foul = moves.length - 1;
+  assert.equal(engine.review(15, moves, foul, 50, 4).forbidden, true);
+  assert.equal(engine.review(15, moves, foul, 50, 0).forbidden, false);
+  assert.equal(engine.review(15, moves, foul - 2, 50, 4).forbidden, false);
+  // White's move on the same cell is no foul: renju binds black alone.
+  const white = [...moves.slice(0, -2), [7, 7]];
+  assert.equal(engine.review(15, white, white.length - 1, 50, 4).forbidden, false);
 });

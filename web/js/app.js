@@ -2,8 +2,8 @@
 // to the engine session, the board, the study panel, the records view, the
 // status line and the address.
 import {
-  BLACK, WHITE, MIN_SIZE, MAX_SIZE, newGame, withMove, withoutLast, outcome, isEmptyCell,
-  colourOfMove, sideToMove, undoCount,
+  BLACK, WHITE, MIN_SIZE, MAX_SIZE, FREESTYLE, RENJU, RULES, newGame, withMove, withoutLast, withFoul, outcome,
+  isEmptyCell, colourOfMove, sideToMove, undoCount, ruleNamed, ruleName,
 } from './game.js';
 import { formatHash, parseHash } from './records.js';
 import { createEngine } from './engine.js';
@@ -33,6 +33,12 @@ const state = {
   // The game review: null, or {game, results, total, shown, failed,
   // generation}; while it is open the board shows the game up to `shown`.
   review: null,
+  // Under renju, with black to move: black's forbidden cells [{x, y}], as
+  // the engine finds them; `judging` while it is asked.
+  forbidden: [],
+  judging: false,
+  // Why the person's last click played nothing, for the status line.
+  refused: null,
 };
 window.ostrelPage = state;
 
@@ -47,6 +53,9 @@ const panel = createPanel($('panel-body'), (cell) => {
   renderBoard();
 });
 const records = createRecordsView(document, () => state.game, (game) => setGame(game, state.person));
+// Black's forbidden cells by position ("size:x,y;x,y;..."), each a promise
+// of [{x, y}]: every position is asked of the engine once.
+let forbiddenCache = new Map();
 
 function personColour() {
   return state.person === 'black' ? BLACK : WHITE;
@@ -103,7 +112,7 @@ function renderReviewBoard() {
     size: game.size,
     stones: moves.map((m, i) => ({ x: m.x, y: m.y, colour: colourOfMove(i), number: i + 1 })),
     last: moves.length ? moves[moves.length - 1] : null,
-    five: outcome(game).five,
+    five: outcome({ ...game, rule: review.game.rule }).five,
     heat: null,
     line: reviewLine(),
     mark: state.hover,
@@ -131,6 +140,7 @@ function renderBoard() {
     five: result.five,
     heat: heatOn ? decision.analysis.pointScore : null,
     line: lineStones(decision),
+    forbidden: state.forbidden,
     mark: state.hover,
     showNumbers: $('numbers').checked,
   });
@@ -149,6 +159,10 @@ function render() {
   $('size').value = String(state.game.size);
   $('colour').value = state.person;
   $('think').disabled = $('opponent').value !== 'strong';
+  $('rule').value = ruleName(state.game.rule);
+  $('rule').disabled = $('opponent').value !== 'strong';
+  $('rule').title = $('rule').disabled
+    ? 'Ostrel as designed plays freestyle only; choose Ostrel Strong to play another rule' : '';
   panel.render(decision);
   renderReview();
   renderBoard();
@@ -190,7 +204,7 @@ async function startReview() {
   for (let i = 0; i < review.total; i++) {
     let reply;
     try {
-      reply = await engine.reviewMove(game.size, game.moves, i, REVIEW_BUDGET_MS);
+      reply = await engine.reviewMove(game.size, game.moves, i, REVIEW_BUDGET_MS, game.rule);
     } catch (e) {
       if (state.review !== review || generation !== state.generation) return;
       review.failed = e.message;
@@ -253,7 +267,7 @@ async function engineMoves() {
     error: null,
   };
   state.decisions.set(moveIndex, decision);
-  render();
+  proceed();
   // The analysis retraces Ostrel as designed; Ostrel Strong's move has none.
   if (decision.kind === 'search') analyse(decision, generation);
 }
@@ -276,16 +290,77 @@ function engineToMove() {
 }
 
 // ---------------------------------------------------------------------------
+// Renju's forbidden moves: the engine finds them, the page never does.
+
+// Black's forbidden cells after the first `count` moves of `game`.
+function forbiddenAfter(game, count) {
+  const moves = game.moves.slice(0, count);
+  const key = `${game.size}:${moves.map((m) => `${m.x},${m.y}`).join(';')}`;
+  if (!forbiddenCache.has(key)) {
+    const cells = engine.forbidden(game.size, moves).then((reply) => reply.cells.map(([x, y]) => ({ x, y })));
+    cells.catch(() => forbiddenCache.delete(key));
+    forbiddenCache.set(key, cells);
+  }
+  return forbiddenCache.get(key);
+}
+
+// The game as renju judges it: ended by black's first move on a forbidden
+// cell (white wins), else as it was; and black's forbidden cells now when
+// black is to move.
+async function judgeRenju(game) {
+  for (let i = 0; i < game.moves.length; i += 2) {
+    const cells = await forbiddenAfter(game, i);
+    const m = game.moves[i];
+    if (cells.some((c) => c.x === m.x && c.y === m.y)) return { game: withFoul(game, i), forbidden: [] };
+  }
+  const blackToMove = !outcome(game).over && sideToMove(game) === BLACK;
+  return { game, forbidden: blackToMove ? await forbiddenAfter(game, game.moves.length) : [] };
+}
+
+// After any change to the game on the board: under renju the engine judges
+// black's moves first; then the engine moves when it is its turn.
+async function proceed() {
+  const game = state.game;
+  state.forbidden = [];
+  if (game.rule === RENJU) {
+    state.judging = true;
+    render();
+    let judged;
+    try {
+      judged = await judgeRenju(game);
+    } catch (e) {
+      if (state.game !== game) return;
+      state.judging = false;
+      state.failed = `The engine failed: ${e.message}`;
+      render();
+      return;
+    }
+    if (state.game !== game) return;
+    state.judging = false;
+    state.game = judged.game;
+    state.forbidden = judged.forbidden;
+  }
+  if (engineToMove()) engineMoves();
+  else render();
+}
+
+// ---------------------------------------------------------------------------
 // The person's actions
 
 function personPlays(cell) {
   const { game } = state;
-  if (state.review || state.thinking || state.failed || engine.loadError || outcome(game).over) return;
+  if (state.review || state.thinking || state.judging || state.failed || engine.loadError || outcome(game).over) return;
   if (sideToMove(game) !== personColour() || !isEmptyCell(game, cell.x, cell.y)) return;
+  // A forbidden cell is refused, not played and lost, as renju boards do.
+  if (state.forbidden.some((c) => c.x === cell.x && c.y === cell.y)) {
+    state.refused = `${cell.x},${cell.y} is forbidden for black under renju: play another cell.`;
+    render();
+    return;
+  }
+  state.refused = null;
   state.game = withMove(game, cell.x, cell.y, Math.round(performance.now() - state.turnStarted));
   state.positionDecision = null;
-  if (engineToMove()) engineMoves();
-  else render();
+  proceed();
 }
 
 // Puts a new game on the board (empty, imported or from a link); the engine
@@ -301,14 +376,16 @@ function setGame(game, person) {
   state.decisions = new Map();
   state.positionDecision = null;
   state.hover = null;
+  state.refused = null;
+  state.judging = false;
+  forbiddenCache = new Map();
   state.turnStarted = performance.now();
-  if (engineToMove()) engineMoves();
-  else render();
+  proceed();
 }
 
 function undo() {
   const count = undoCount(state.game, personColour());
-  if (state.review || state.thinking || count === 0) return;
+  if (state.review || state.thinking || state.judging || count === 0) return;
   state.game = withoutLast(state.game, count);
   session.forget();
   state.failed = null;
@@ -316,8 +393,9 @@ function undo() {
   for (const index of [...state.decisions.keys()]) {
     if (index >= state.game.moves.length) state.decisions.delete(index);
   }
+  state.refused = null;
   state.turnStarted = performance.now();
-  render();
+  proceed();
 }
 
 async function analysePosition() {
@@ -345,6 +423,9 @@ function restoreFromAddress() {
     records.showMessage(`The link could not be opened: ${parsed.error}.`, 'error');
     return false;
   }
+  // Only Ostrel Strong plays another rule than freestyle.
+  if (parsed.game.rule !== FREESTYLE) $('opponent').value = 'strong';
+  chooseOpponent();
   setGame(parsed.game, parsed.you);
   return true;
 }
@@ -362,20 +443,50 @@ function fillSizes() {
   }
 }
 
+function fillRules() {
+  for (const { name, label } of RULES) {
+    const option = document.createElement('option');
+    option.value = name;
+    option.textContent = label;
+    $('rule').append(option);
+  }
+}
+
+function strongChosen() {
+  return $('opponent').value === 'strong';
+}
+
+// The opponent and its think time count from the next engine move on.
+function chooseOpponent() {
+  session.setOpponent({ strong: strongChosen(), turnMs: Number($('think').value) });
+}
+
+// A new game with the size, side and rule chosen; the rule is freestyle
+// unless Ostrel Strong plays.
+function startNew() {
+  const rule = strongChosen() ? ruleNamed($('rule').value) : FREESTYLE;
+  setGame(newGame(Number($('size').value), rule), $('colour').value);
+}
+
 function wire() {
-  // A new size or side can only start a new game, so choosing one does.
-  const startNew = () => setGame(newGame(Number($('size').value)), $('colour').value);
+  // A new size, side or rule can only start a new game, so choosing one
+  // does.
   $('new').addEventListener('click', startNew);
   $('size').addEventListener('change', startNew);
   $('colour').addEventListener('change', startNew);
+  $('rule').addEventListener('change', startNew);
   $('undo').addEventListener('click', undo);
-  // The opponent and its think time count from the next engine move on.
-  const chooseOpponent = () => {
-    session.setOpponent({ strong: $('opponent').value === 'strong', turnMs: Number($('think').value) });
+  // Ostrel as designed plays freestyle only: choosing it under another
+  // rule starts a freestyle game.
+  $('opponent').addEventListener('change', () => {
+    chooseOpponent();
+    if (!strongChosen() && state.game.rule !== FREESTYLE) startNew();
+    else render();
+  });
+  $('think').addEventListener('change', () => {
+    chooseOpponent();
     render();
-  };
-  $('opponent').addEventListener('change', chooseOpponent);
-  $('think').addEventListener('change', chooseOpponent);
+  });
   $('analyse').addEventListener('click', analysePosition);
   for (const id of ['numbers', 'heat', 'show-line']) $(id).addEventListener('change', renderBoard);
   $('review-start').addEventListener('click', startReview);
@@ -407,6 +518,7 @@ function wire() {
 }
 
 fillSizes();
+fillRules();
 wire();
 if (!restoreFromAddress()) setGame(newGame(15), 'black');
 engine.ready.then(

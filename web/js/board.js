@@ -35,7 +35,8 @@ function stoneClass(colour) {
 }
 
 // view: {size, stones: [{x, y, colour, number}], last, five, heat (grid
-// [x][y] or null), line: [{x, y, colour, number}], mark, cursor,
+// [x][y] or null), line: [{x, y, colour, number}], forbidden (black's
+// forbidden cells [{x, y}] under renju, or none), mark, cursor,
 // showNumbers}.
 function draw(view) {
   const { size } = view;
@@ -87,6 +88,23 @@ function draw(view) {
     parts.push(`<text x="${MARGIN - 11}" y="${centre(i) + 4}">${i}</text>`);
   }
   parts.push('</g>');
+
+  // A small red cross on each of black's forbidden cells, named for screen
+  // readers as its hit cell is.
+  const forbidden = new Set((view.forbidden || []).map((c) => c.y * size + c.x));
+  if (forbidden.size) {
+    const arm = CELL * 0.16;
+    parts.push('<g class="forbidden">');
+    for (const c of view.forbidden) {
+      const cx = centre(c.x);
+      const cy = centre(c.y);
+      parts.push(
+        `<path data-forbidden="${c.x},${c.y}" role="img" aria-label="${c.x},${c.y} forbidden for black" ` +
+          `d="M${cx - arm} ${cy - arm}L${cx + arm} ${cy + arm}M${cx + arm} ${cy - arm}L${cx - arm} ${cy + arm}"/>`,
+      );
+    }
+    parts.push('</g>');
+  }
 
   const fiveCells = new Set((view.five || []).map((c) => c.y * size + c.x));
   parts.push('<g class="stones">');
@@ -149,10 +167,11 @@ function draw(view) {
   parts.push('<g class="cells">');
   for (let y = 0; y < size; y++) {
     for (let x = 0; x < size; x++) {
+      const banned = forbidden.has(y * size + x) ? ' forbidden for black' : '';
       const hint = hints.has(y * size + x) ? ` point score ${hints.get(y * size + x)}` : '';
       parts.push(
         `<rect x="${cellX(x)}" y="${cellY(y)}" width="${CELL}" height="${CELL}" data-x="${x}" data-y="${y}">` +
-          `<title>${x},${y}${hint}</title></rect>`,
+          `<title>${x},${y}${banned}${hint}</title></rect>`,
       );
     }
   }
@@ -173,6 +192,7 @@ export function describeCell(view, cell) {
   }
   const parts = [`${at}: empty`];
   const ghost = (view.line || []).find((s) => s.x === cell.x && s.y === cell.y);
+  if ((view.forbidden || []).some((c) => c.x === cell.x && c.y === cell.y)) parts.push('forbidden for black');
   if (ghost) parts.push(`move ${ghost.number} of the expected line`);
   if (view.heat) parts.push(`point score ${view.heat[cell.x][cell.y]}`);
   return parts.join(', ');

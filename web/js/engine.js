@@ -42,6 +42,10 @@ export function createEngine(workerUrl = 'worker.js') {
     fail(new Error(event.message || 'the engine\'s script could not be run'));
   };
 
+  function movesText(moves) {
+    return moves.map((m) => `${m.x},${m.y}`).join(';');
+  }
+
   function request(message) {
     if (loadError) return Promise.reject(loadError);
     const id = nextId++;
@@ -68,10 +72,15 @@ export function createEngine(workerUrl = 'worker.js') {
       return request({ type: 'engine', strong });
     },
     // Both engines' verdict on move `index` of the game `moves` (x,y pairs),
-    // Ostrel Strong thinking `budgetMs`; resolves to {review, ms}.
-    reviewMove(size, moves, index, budgetMs) {
-      const text = moves.map((m) => `${m.x},${m.y}`).join(';');
-      return request({ type: 'review', size, moves: text, index, budgetMs });
+    // Ostrel Strong thinking `budgetMs` under `rule` (INFO rule's bits);
+    // resolves to {review, ms}.
+    reviewMove(size, moves, index, budgetMs, rule) {
+      return request({ type: 'review', size, moves: movesText(moves), index, budgetMs, rule });
+    },
+    // Black's forbidden cells under renju after the moves `moves` (x,y
+    // pairs); resolves to {cells: [[x, y], ...], ms}.
+    forbidden(size, moves) {
+      return request({ type: 'forbidden', size, moves: movesText(moves) });
     },
     // Analyses the position `cells` (see analysisCells) as the move command
     // `command` searches it; resolves to {analysis, ms}.

@@ -1,19 +1,48 @@
-// The game model: a board size and the moves played, black first. Plain data
-// and pure functions, so the page, the records and the tests share them. A
-// cell is {x, y} with 0-based coordinates, x the column, as the engine's
-// protocol counts them.
+// The game model: a board size, the rule and the moves played, black first.
+// Plain data and pure functions, so the page, the records and the tests share
+// them. A cell is {x, y} with 0-based coordinates, x the column, as the
+// engine's protocol counts them.
 
 export const MIN_SIZE = 5;
 export const MAX_SIZE = 20;
 export const BLACK = 1;
 export const WHITE = 2;
 
+// The rules as INFO rule names them, by their bits.
+export const FREESTYLE = 0;
+export const STANDARD = 1;
+export const RENJU = 4;
+export const CARO = 8;
+
+// Each rule's bits, its name in the page's address and its label.
+export const RULES = [
+  { rule: FREESTYLE, name: 'freestyle', label: 'Freestyle' },
+  { rule: STANDARD, name: 'standard', label: 'Standard (exactly five)' },
+  { rule: RENJU, name: 'renju', label: 'Renju' },
+  { rule: CARO, name: 'caro', label: 'Caro' },
+];
+
+export function ruleNamed(name) {
+  const found = RULES.find((r) => r.name === name);
+  return found ? found.rule : null;
+}
+
+export function ruleName(rule) {
+  return RULES.find((r) => r.rule === rule).name;
+}
+
 const DIRECTIONS = [[1, 0], [0, 1], [1, 1], [1, -1]];
 
-// A game: {size, moves: [{x, y, t}]}, t the move's thinking time in
-// milliseconds (0 when unknown).
-export function newGame(size) {
-  return { size, moves: [] };
+// A game: {size, rule, moves: [{x, y, t}], foul}, t the move's thinking time
+// in milliseconds (0 when unknown), rule one of the RULES' bits, foul the
+// index of a forbidden move of black's under renju (the engine judges
+// those, not this file), which ends the game; absent when there is none.
+export function newGame(size, rule = FREESTYLE) {
+  return { size, rule, moves: [] };
+}
+
+function ruleOf(game) {
+  return game.rule || FREESTYLE;
 }
 
 // The colour of move number i (0-based): black plays the even ones.
@@ -39,14 +68,20 @@ export function inBoard(size, x, y) {
   return Number.isInteger(x) && Number.isInteger(y) && x >= 0 && y >= 0 && x < size && y < size;
 }
 
-// The run of five or more through (x, y) of the stone standing there, as a
-// list of cells, or null. Checked after each move, so only lines through
-// the last stone can hold a new five.
-export function fiveThrough(size, cells, x, y) {
+// The run through (x, y) that wins for the stone standing there under
+// `rule`, as a list of cells, or null: five or more under freestyle and for
+// white under renju, exactly five under standard and for black under
+// renju, exactly five with an end open or at the board's edge under caro.
+// Checked after each move, so only lines through the last stone can hold a
+// new win. The one test of a win: the game, the records and the review all
+// ask it.
+export function winThrough(size, cells, x, y, rule = FREESTYLE) {
   const colour = cells[y * size + x];
   if (!colour) return null;
+  const exact = rule === STANDARD || rule === CARO || (rule === RENJU && colour === BLACK);
   for (const [dx, dy] of DIRECTIONS) {
     const run = [{ x, y }];
+    const blocked = [];
     for (const sign of [1, -1]) {
       let cx = x + sign * dx;
       let cy = y + sign * dy;
@@ -55,29 +90,37 @@ export function fiveThrough(size, cells, x, y) {
         cx += sign * dx;
         cy += sign * dy;
       }
+      blocked.push(inBoard(size, cx, cy) && cells[cy * size + cx] === 3 - colour);
     }
-    if (run.length >= 5) return run.sort((a, b) => a.x - b.x || a.y - b.y);
+    if (run.length < 5 || (exact && run.length > 5)) continue;
+    if (rule === CARO && blocked[0] && blocked[1]) continue;
+    return run.sort((a, b) => a.x - b.x || a.y - b.y);
   }
   return null;
 }
 
 // Where the game stands: {over, winner (BLACK, WHITE or 0), five (cells or
-// null), draw}.
+// null), draw, foul (black's forbidden move {x, y}, or null)}.
 export function outcome(game) {
   const n = game.moves.length;
-  if (n === 0) return { over: false, winner: 0, five: null, draw: false };
+  const none = { over: false, winner: 0, five: null, draw: false, foul: null };
+  if (n === 0) return none;
+  if (Number.isInteger(game.foul) && game.foul < n) {
+    return { ...none, over: true, winner: WHITE, foul: game.moves[game.foul] };
+  }
   const cells = boardOf(game);
   const last = game.moves[n - 1];
-  const five = fiveThrough(game.size, cells, last.x, last.y);
-  if (five) return { over: true, winner: colourOfMove(n - 1), five, draw: false };
+  const five = winThrough(game.size, cells, last.x, last.y, ruleOf(game));
+  if (five) return { ...none, over: true, winner: colourOfMove(n - 1), five };
   const draw = n === game.size * game.size;
-  return { over: draw, winner: 0, five: null, draw };
+  return { ...none, over: draw, draw };
 }
 
 // Checks a list of moves for a board of `size`: every cell on the board and
-// empty, and no move after a five. Returns null when legal, else
-// {index, message} for the first bad move.
-export function checkMoves(size, moves) {
+// empty, and no move after a win under `rule`. Returns null when legal, else
+// {index, message} for the first bad move. Renju's forbidden moves are the
+// engine's to find, not this check's.
+export function checkMoves(size, moves, rule = FREESTYLE) {
   const cells = new Array(size * size).fill(0);
   for (let i = 0; i < moves.length; i++) {
     const { x, y } = moves[i];
@@ -88,7 +131,7 @@ export function checkMoves(size, moves) {
       return { index: i, message: `move ${i + 1} (${x},${y}) is on a cell already taken` };
     }
     cells[y * size + x] = colourOfMove(i);
-    if (i < moves.length - 1 && fiveThrough(size, cells, x, y)) {
+    if (i < moves.length - 1 && winThrough(size, cells, x, y, rule)) {
       return { index: i + 1, message: `move ${i + 2} comes after the game ended with five at move ${i + 1}` };
     }
   }
@@ -97,7 +140,12 @@ export function checkMoves(size, moves) {
 
 // The game with one more move; the caller has checked it is legal.
 export function withMove(game, x, y, t = 0) {
-  return { size: game.size, moves: [...game.moves, { x, y, t }] };
+  return { size: game.size, rule: ruleOf(game), moves: [...game.moves, { x, y, t }] };
+}
+
+// The game ended by black's forbidden move number `index` (0-based).
+export function withFoul(game, index) {
+  return { ...game, foul: index };
 }
 
 export function isEmptyCell(game, x, y) {
@@ -115,7 +163,7 @@ export function undoCount(game, colour) {
 }
 
 export function withoutLast(game, count) {
-  return { size: game.size, moves: game.moves.slice(0, game.moves.length - count) };
+  return { size: game.size, rule: ruleOf(game), moves: game.moves.slice(0, game.moves.length - count) };
 }
 
 // The position before move `moveCount` as the analysis reads it: a string

@@ -1,7 +1,10 @@
 // Game records: piskvork's .psq text, a plain move list and the page
 // address. Parsers return {game} or {error} and never throw, so a bad
-// record can be reported without touching the game on the board.
-import { MIN_SIZE, MAX_SIZE, checkMoves } from './game.js';
+// record can be reported without touching the game on the board. Neither
+// record names a rule: it is read under the rule it is given, the page's.
+import {
+  MIN_SIZE, MAX_SIZE, FREESTYLE, checkMoves, ruleNamed, ruleName,
+} from './game.js';
 
 // .psq: CR LF lines; "Piskvorky NxN, 11:11, 0", then "x,y,t" per move with
 // 1-based coordinates. The header's tail means nothing to us and is written
@@ -24,10 +27,10 @@ function splitLines(text) {
   return lines;
 }
 
-function checkedGame(size, moves, lineOf) {
-  const bad = checkMoves(size, moves);
+function checkedGame(size, moves, lineOf, rule) {
+  const bad = checkMoves(size, moves, rule);
   if (bad) return { error: `line ${lineOf[bad.index]}: ${bad.message}` };
-  return { game: { size, moves } };
+  return { game: { size, rule, moves } };
 }
 
 function sizeError(size) {
@@ -47,7 +50,7 @@ export function looksLikePsq(text) {
 // Reads a .psq record. The moves run up to the first line that is not a
 // move; the lines after them (players, result) are skipped, but a move
 // line among them means the move list was broken, not finished.
-export function parsePsq(text) {
+export function parsePsq(text, rule = FREESTYLE) {
   const lines = splitLines(text);
   const header = PSQ_HEADER.exec(lines[0] || '');
   if (!header) return { error: 'line 1: a .psq record starts with "Piskvorky NxN, ..."' };
@@ -70,7 +73,7 @@ export function parsePsq(text) {
       return { error: `line ${i + 1}: "${lines[i].trim()}" is not a move "x,y,time", yet moves follow it` };
     }
   }
-  return checkedGame(width, moves, lineOf);
+  return checkedGame(width, moves, lineOf, rule);
 }
 
 const LIST_MOVE = /^\s*(-?\d+)\s*,\s*(-?\d+)\s*$/;
@@ -78,7 +81,7 @@ const LIST_START = /^\s*START\s+(\d+)\s*$/i;
 
 // Reads a move list: an optional "START n" line, then "x,y" per line
 // (0-based), blank lines ignored. Without START the board is `defaultSize`.
-export function parseMoveList(text, defaultSize) {
+export function parseMoveList(text, defaultSize, rule = FREESTYLE) {
   const lines = splitLines(text);
   let size = defaultSize;
   const moves = [];
@@ -101,20 +104,22 @@ export function parseMoveList(text, defaultSize) {
     moves.push({ x: Number(m[1]), y: Number(m[2]), t: 0 });
     lineOf.push(i + 1);
   }
-  return checkedGame(size, moves, lineOf);
+  return checkedGame(size, moves, lineOf, rule);
 }
 
 // Either kind of record, told apart by the .psq header.
-export function parseRecord(text, defaultSize) {
+export function parseRecord(text, defaultSize, rule = FREESTYLE) {
   if (text.trim() === '') return { error: 'the record is empty' };
-  return looksLikePsq(text) ? parsePsq(text) : parseMoveList(text, defaultSize);
+  return looksLikePsq(text) ? parsePsq(text, rule) : parseMoveList(text, defaultSize, rule);
 }
 
 // The page address keeps the game: "#size=15&you=black&moves=7,7;8,6",
-// 0-based cells as in the move list.
+// 0-based cells as in the move list, and "rule=renju" (standard, caro)
+// before the moves for a game not played freestyle.
 export function formatHash(game, personColour) {
   const moves = game.moves.map((m) => `${m.x},${m.y}`).join(';');
-  return `#size=${game.size}&you=${personColour}&moves=${moves}`;
+  const rule = game.rule ? `&rule=${ruleName(game.rule)}` : '';
+  return `#size=${game.size}&you=${personColour}${rule}&moves=${moves}`;
 }
 
 // Reads an address fragment; {empty: true} when it holds no game.
@@ -129,6 +134,8 @@ export function parseHash(hash) {
   if (bad) return { error: `the link's ${bad}` };
   const you = params.get('you') || 'black';
   if (you !== 'black' && you !== 'white') return { error: `the link's side "${you}" is neither black nor white` };
+  const rule = ruleNamed(params.get('rule') || 'freestyle');
+  if (rule === null) return { error: `the link's rule "${params.get('rule')}" is none of freestyle, standard, renju, caro` };
   const movesText = params.get('moves') || '';
   const moves = [];
   if (movesText !== '') {
@@ -138,7 +145,7 @@ export function parseHash(hash) {
       moves.push({ x: Number(m[1]), y: Number(m[2]), t: 0 });
     }
   }
-  const illegal = checkMoves(size, moves);
+  const illegal = checkMoves(size, moves, rule);
   if (illegal) return { error: `the link's ${illegal.message}` };
-  return { game: { size, moves }, you };
+  return { game: { size, rule, moves }, you };
 }

@@ -29,7 +29,7 @@ export function createRecordsView(root, currentGame, onImport) {
 
   function importRecord(text) {
     const game = currentGame();
-    const parsed = parseRecord(text, game.size);
+    const parsed = parseRecord(text, game.size, game.rule);
     if (parsed.error) {
       showMessage(`Not imported: ${parsed.error}. The game on the board is unchanged.`, 'error');
       return;

@@ -16,7 +16,9 @@ function row(label, value, key) {
   return `<dt>${label}</dt><dd data-field="${key}">${value}</dd>`;
 }
 
+// A forbidden move lost the game at once: nothing else about it matters.
 export function verdictOf(review) {
+  if (review.forbidden) return 'forbidden';
   if (review.missed && review.blunder) return 'win missed, blunder';
   if (review.missed) return 'win missed';
   if (review.blunder) return 'blunder';
@@ -39,8 +41,9 @@ export function blackEvaluation(review) {
   return s / (Math.abs(s) + 400);
 }
 
-// state: {results (reviews so far, in move order), total (moves in the
-// game), shown (moves on the board, 0 to total), failed (text or null)}.
+// state: {game (its rule read here), results (reviews so far, in move
+// order), total (moves in the game), shown (moves on the board, 0 to
+// total), failed (text or null)}.
 export function reviewMarkup(state) {
   const { results, total, shown } = state;
   const parts = [];
@@ -74,6 +77,13 @@ export function reviewMarkup(state) {
     parts.push(row('Opponent wins by fours', `${r.opponentWin.map(cellText).join(' ')}${avoided}`, 'opponent-win'));
   }
   parts.push('</dl>');
+  if (state.game && state.game.rule) {
+    parts.push('<p class="quiet" data-note="design-freestyle">Ostrel as designed judges as freestyle: '
+      + 'its move and values ignore the rule; Ostrel Strong and the wins by fours follow it.</p>');
+  }
+  if (r.forbidden) {
+    parts.push('<p class="quiet">Black\'s move was forbidden under renju: it lost the game, white wins.</p>');
+  }
   if (r.opponentWin.length) {
     parts.push('<p class="quiet">The board shows the opponent\'s win by fours as a numbered line.</p>');
   }
@@ -103,7 +113,7 @@ export function graphMarkup(state) {
   results.forEach((r, i) => {
     const verdict = verdictOf(r);
     if (verdict === 'plain') return;
-    const kind = r.missed ? 'missed' : 'blunder';
+    const kind = r.forbidden ? 'forbidden' : r.missed ? 'missed' : 'blunder';
     parts.push(`<circle class="mark ${kind}" data-mark="${kind}" data-move="${i + 1}" cx="${x(i).toFixed(1)}" `
       + `cy="${y(blackEvaluation(r)).toFixed(1)}" r="5"><title>move ${i + 1}: ${verdict}</title></circle>`);
   });

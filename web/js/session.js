@@ -29,17 +29,19 @@ export function createSession(engine) {
   // The command lines that ask for the move of `engineColour` on `game`,
   // and the command whose search it is.
   // Ostrel Strong thinks for as long as its manager's clock allows, so its
-  // think time goes along with every move request.
+  // think time goes along with every move request, and so does the game's
+  // rule, as a tournament's manager sends it. Ostrel as designed plays
+  // freestyle only and is told neither.
   function moveCommands(game, engineColour) {
     const n = game.moves.length;
-    const clock = opponent.strong ? [`INFO timeout_turn ${opponent.turnMs}`] : [];
-    if (n === 0) return { command: 'BEGIN', lines: [`START ${game.size}`, ...clock, 'BEGIN'] };
+    const settings = opponent.strong ? [`INFO timeout_turn ${opponent.turnMs}`, `INFO rule ${game.rule || 0}`] : [];
+    if (n === 0) return { command: 'BEGIN', lines: [`START ${game.size}`, ...settings, 'BEGIN'] };
     if (engineKnows === n - 1) {
       const m = game.moves[n - 1];
       const start = needStart ? [`START ${game.size}`] : [];
-      return { command: 'TURN', lines: [...start, ...clock, `TURN ${m.x},${m.y}`] };
+      return { command: 'TURN', lines: [...start, ...settings, `TURN ${m.x},${m.y}`] };
     }
-    const lines = [`START ${game.size}`, ...clock, 'BOARD'];
+    const lines = [`START ${game.size}`, ...settings, 'BOARD'];
     game.moves.forEach((m, i) => lines.push(`${m.x},${m.y},${colourOfMove(i) === engineColour ? 1 : 2}`));
     lines.push('DONE');
     return { command: 'BOARD', lines };
