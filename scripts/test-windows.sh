@@ -5,12 +5,13 @@
 #
 #   scripts/test-windows.sh [extra ctest arguments, e.g. -E WholeGames]
 #
-# Builds build-win/pbrain-ostrel.exe and build-win/pbrain-ostrel-strong.exe
-# (via package-windows.sh) and the Linux test suite in build/ (or
-# OSTREL_BUILD_DIR), then runs the ctest label e2e with OSTREL_ENGINE
-# pointing at the design engine's exe, and the label strong-e2e with
-# OSTREL_STRONG_ENGINE pointing at the strong engine's. Missing packages are
-# installed from Debian's archive.
+# Builds dist/pbrain-ostrel.zip and dist/pbrain-ostrel-strong.zip (via
+# package-windows.sh) and the Linux test suite in build/ (or
+# OSTREL_BUILD_DIR), unpacks each zip's exe (the stripped copy a tournament
+# gets, not build-win's), then runs the ctest label e2e with OSTREL_ENGINE
+# pointing at the design engine's exe, and the label strong-e2e (the leagues'
+# acceptance checks among them) with OSTREL_STRONG_ENGINE pointing at the
+# strong engine's. Missing packages are installed from Debian's archive.
 #
 # The wine prefix lives outside the work tree (OSTREL_WINEPREFIX, default
 # ~/.cache/ostrel/wineprefix) so a fresh clone on the same machine reuses it;
@@ -28,19 +29,29 @@ missing=()
 # "wine64" the 64-bit loader they run. wine32 would need the i386
 # architecture, and a 64-bit exe does not need it.
 command -v wine >/dev/null || missing+=(wine wine64)
+command -v unzip >/dev/null || missing+=(unzip)
 install_packages "${missing[@]+"${missing[@]}"}"
 
-scripts/package-windows.sh >/dev/null
+zips="$(scripts/package-windows.sh)"
 
 # The tests hand the engine command to /bin/sh as it stands, so the exe
-# paths must hold no spaces.
-exe_dir="$repo_root/build-win"
-case "$exe_dir" in
-  *" "*)
-    exe_dir="$(mktemp -d)"
-    cp "$repo_root/build-win/pbrain-ostrel.exe" "$repo_root/build-win/pbrain-ostrel-strong.exe" "$exe_dir/"
-    ;;
-esac
+# paths must hold no spaces: the zips are unpacked under /tmp.
+exe_dir="$(mktemp -d /tmp/ostrel-win.XXXXXX)"
+wine_up=0
+cleanup() {
+  [ "$wine_up" = 0 ] || wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$exe_dir"
+}
+trap cleanup EXIT
+# Each zip must hold its exe alone, at its root, as the manager loads it.
+while IFS= read -r zip; do
+  want="$(basename "$zip" .zip).exe"
+  if [ "$(unzip -Z1 "$zip")" != "$want" ]; then
+    echo "$zip does not hold $want alone at its root" >&2
+    exit 1
+  fi
+  unzip -q "$zip" -d "$exe_dir"
+done <<<"$zips"
 exe="$exe_dir/pbrain-ostrel.exe"
 strong_exe="$exe_dir/pbrain-ostrel-strong.exe"
 
@@ -66,7 +77,7 @@ fi
 # about a second to bring them back. Keep it up for the run, and take it down
 # on any exit so nothing is left running.
 wineserver -p
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wine_up=1
 
 # Warm-up and smoke test in one: each engine must start under wine and end
 # cleanly at the end of its input.

@@ -39,6 +39,15 @@ std::string engineShellCommand()
     return custom ? custom : shellQuoted(OSTREL_ENGINE_PATH);
 }
 
+void chooseStrongEngine()
+{
+    const char *strong = std::getenv("OSTREL_STRONG_ENGINE");
+    if (strong && *strong)
+        setenv("OSTREL_ENGINE", strong, 1);
+    else
+        unsetenv("OSTREL_ENGINE");
+}
+
 std::vector<std::string> engineCommand()
 {
     const char *custom = customCommand();

@@ -11,6 +11,12 @@
 // (e.g. "wine /path/pbrain-ostrel.exe"), or the binary built with the tests.
 std::string engineShellCommand();
 
+// Points the engine command at Ostrel Strong for the strong engine's
+// tests: OSTREL_STRONG_ENGINE from the environment when given (e.g. "wine
+// /path/pbrain-ostrel-strong.exe"), else the binary built with the tests.
+// OSTREL_ENGINE, which the design engine's tests read, is then not used.
+void chooseStrongEngine();
+
 // The same command split on spaces, for tests that hand it on to a tool.
 std::vector<std::string> engineCommand();
 

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -22,11 +21,7 @@ namespace {
 // engine_process starts whatever OSTREL_ENGINE names, so it is pointed at
 // the strong engine before any test runs.
 const bool kStrongEngineChosen = [] {
-    const char *strong = std::getenv("OSTREL_STRONG_ENGINE");
-    if (strong && *strong)
-        setenv("OSTREL_ENGINE", strong, 1);
-    else
-        unsetenv("OSTREL_ENGINE");
+    chooseStrongEngine();
     return true;
 }();
 
