@@ -54,17 +54,12 @@ static uint32_t wideKeyOf(const Position &pos, int cell, int d)
     return pos.key[cell][d] | before << 16 | after << 18;
 }
 
-static int shapeCombo(const Position &pos, int side, int cell)
+// The shape `side` makes on empty `cell` along direction d, under its five.
+static int lineShape(const Position &pos, int side, int cell, int d)
 {
-    int combo = 0;
-    if (pos.fiveKind[side] == kFiveFreestyle) {
-        for (int d = 0; d < 4; d++)
-            combo |= gShapeTable[side][pos.key[cell][d]] << (3 * d);
-        return combo;
-    }
-    for (int d = 0; d < 4; d++)
-        combo |= wideShape(pos.fiveKind[side], side, wideKeyOf(pos, cell, d)) << (3 * d);
-    return combo;
+    if (pos.fiveKind[side] == kFiveFreestyle)
+        return gShapeTable[side][pos.key[cell][d]];
+    return wideShape(pos.fiveKind[side], side, wideKeyOf(pos, cell, d));
 }
 
 // Whether renju's black could be forbidden on the cell: two lines of an
@@ -83,11 +78,11 @@ static bool mayBeForbidden(const Position &pos, int side, int cell, int combo)
     return strong >= 2;
 }
 
-// Looks an empty cell's shapes up again from its keys.
-static void refreshCell(Position *pos, int cell)
+// The cell's threat, worth and renju verdict from its kept shapes.
+static void scoreCell(Position *pos, int cell)
 {
     for (int s = 0; s < 2; s++) {
-        const int combo = shapeCombo(*pos, s, cell);
+        const int combo = pos->combo[s][cell];
         if (s == pos->renjuBlack) {
             pos->forbidden[cell] =
                 mayBeForbidden(*pos, s, cell, combo) && renjuForbiddenNear(pos->stone, cell, s + 1);
@@ -100,6 +95,30 @@ static void refreshCell(Position *pos, int cell)
         pos->threat[s][cell] = gThreatTable[combo];
         pos->worth[s][cell] = gWorthTable[combo];
     }
+}
+
+// Looks an empty cell's shapes up again from its keys, every direction.
+static void refreshCell(Position *pos, int cell)
+{
+    for (int s = 0; s < 2; s++) {
+        int combo = 0;
+        for (int d = 0; d < 4; d++)
+            combo |= lineShape(*pos, s, cell, d) << (3 * d);
+        pos->combo[s][cell] = static_cast<uint16_t>(combo);
+    }
+    scoreCell(pos, cell);
+}
+
+// The same when only direction d's key changed: a move's line touches one
+// direction of each cell on it, so the other three shapes are kept.
+static void refreshCellAlong(Position *pos, int cell, int d)
+{
+    const int shift = 3 * d;
+    for (int s = 0; s < 2; s++) {
+        const int kept = pos->combo[s][cell] & ~(7 << shift);
+        pos->combo[s][cell] = static_cast<uint16_t>(kept | lineShape(*pos, s, cell, d) << shift);
+    }
+    scoreCell(pos, cell);
 }
 
 static void clearCell(Position *pos, int cell)
@@ -194,23 +213,24 @@ bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule)
     return rule == kRuleRenju && blackSide == 0;
 }
 
-static void refreshIfEmpty(Position *pos, int cell)
+static void refreshIfEmptyAlong(Position *pos, int cell, int d)
 {
     if (pos->stone[cell] != kCellEmpty)
         return;
     countCell(pos, cell, -1);
-    refreshCell(pos, cell);
+    refreshCellAlong(pos, cell, d);
     countCell(pos, cell, 1);
 }
 
 // The cells 5 away read the stone through their wide keys; one past a wall
 // may lie off the padded board and is no cell anyway.
-static void refreshFifth(Position *pos, int cell, int step)
+static void refreshFifth(Position *pos, int cell, int d)
 {
+    const int step = kStep[d];
     if (pos->stone[cell + 4 * step] != kCellWall)
-        refreshIfEmpty(pos, cell + 5 * step);
+        refreshIfEmptyAlong(pos, cell + 5 * step, d);
     if (pos->stone[cell - 4 * step] != kCellWall)
-        refreshIfEmpty(pos, cell - 5 * step);
+        refreshIfEmptyAlong(pos, cell - 5 * step, d);
 }
 
 // Changes the keys along the four lines through `cell` for a stone of
@@ -224,19 +244,11 @@ static void updateLines(Position *pos, int cell, int colour)
             const int before = cell - k * step;
             pos->key[after][d] ^= static_cast<LineKey>(colour << (2 * keySlot(-k)));
             pos->key[before][d] ^= static_cast<LineKey>(colour << (2 * keySlot(k)));
-            if (pos->stone[after] == kCellEmpty) {
-                countCell(pos, after, -1);
-                refreshCell(pos, after);
-                countCell(pos, after, 1);
-            }
-            if (pos->stone[before] == kCellEmpty) {
-                countCell(pos, before, -1);
-                refreshCell(pos, before);
-                countCell(pos, before, 1);
-            }
+            refreshIfEmptyAlong(pos, after, d);
+            refreshIfEmptyAlong(pos, before, d);
         }
         if (pos->wide)
-            refreshFifth(pos, cell, step);
+            refreshFifth(pos, cell, d);
     }
 }
 

@@ -43,6 +43,7 @@ struct Position {
     int sideToMove;               // 0 black (the root's own), 1 white
     uint8_t stone[kPadCells];     // kCellEmpty, 1 black, 2 white, kCellWall
     LineKey key[kPadCells][4];    // [cell][direction]
+    uint16_t combo[2][kPadCells]; // [side][cell]: the 4 lines' shapes, 3 bits each (empty cells)
     uint8_t threat[2][kPadCells]; // [side][cell]: kThreatNone on stones
     int16_t worth[2][kPadCells];  // [side][cell]: 0 on stones
     uint8_t near[kPadCells];      // stones within 2 cells (5x5 square)
