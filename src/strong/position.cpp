@@ -109,18 +109,6 @@ static void refreshCell(Position *pos, int cell)
     scoreCell(pos, cell);
 }
 
-// The same when only direction d's key changed: a move's line touches one
-// direction of each cell on it, so the other three shapes are kept.
-static void refreshCellAlong(Position *pos, int cell, int d)
-{
-    const int shift = 3 * d;
-    for (int s = 0; s < 2; s++) {
-        const int kept = pos->combo[s][cell] & ~(7 << shift);
-        pos->combo[s][cell] = static_cast<uint16_t>(kept | lineShape(*pos, s, cell, d) << shift);
-    }
-    scoreCell(pos, cell);
-}
-
 static void clearCell(Position *pos, int cell)
 {
     for (int s = 0; s < 2; s++) {
@@ -213,12 +201,24 @@ bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule)
     return rule == kRuleRenju && blackSide == 0;
 }
 
+// An empty cell after direction d's key changed: a move's line touches one
+// direction of each cell on it, so the other three shapes are kept. When
+// neither side's shapes changed, nor did its threat and worth, which are
+// functions of them; renju's verdict is not, as it reads the stones.
 static void refreshIfEmptyAlong(Position *pos, int cell, int d)
 {
     if (pos->stone[cell] != kCellEmpty)
         return;
+    const int shift = 3 * d;
+    uint16_t combo[2];
+    for (int s = 0; s < 2; s++)
+        combo[s] = static_cast<uint16_t>((pos->combo[s][cell] & ~(7 << shift)) | lineShape(*pos, s, cell, d) << shift);
+    if (pos->renjuBlack < 0 && combo[0] == pos->combo[0][cell] && combo[1] == pos->combo[1][cell])
+        return;
     countCell(pos, cell, -1);
-    refreshCellAlong(pos, cell, d);
+    pos->combo[0][cell] = combo[0];
+    pos->combo[1][cell] = combo[1];
+    scoreCell(pos, cell);
     countCell(pos, cell, 1);
 }
 
