@@ -204,7 +204,8 @@ bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule)
 // An empty cell after direction d's key changed: a move's line touches one
 // direction of each cell on it, so the other three shapes are kept. When
 // neither side's shapes changed, nor did its threat and worth, which are
-// functions of them; renju's verdict is not, as it reads the stones.
+// functions of them; renju's verdict reads the stones, so it can change
+// only where it was forbidden or might now be.
 static void refreshIfEmptyAlong(Position *pos, int cell, int d)
 {
     if (pos->stone[cell] != kCellEmpty)
@@ -213,8 +214,11 @@ static void refreshIfEmptyAlong(Position *pos, int cell, int d)
     uint16_t combo[2];
     for (int s = 0; s < 2; s++)
         combo[s] = static_cast<uint16_t>((pos->combo[s][cell] & ~(7 << shift)) | lineShape(*pos, s, cell, d) << shift);
-    if (pos->renjuBlack < 0 && combo[0] == pos->combo[0][cell] && combo[1] == pos->combo[1][cell])
-        return;
+    if (combo[0] == pos->combo[0][cell] && combo[1] == pos->combo[1][cell]) {
+        const int black = pos->renjuBlack;
+        if (black < 0 || (!pos->forbidden[cell] && !mayBeForbidden(*pos, black, cell, combo[black])))
+            return;
+    }
     countCell(pos, cell, -1);
     pos->combo[0][cell] = combo[0];
     pos->combo[1][cell] = combo[1];
