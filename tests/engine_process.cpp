@@ -1,6 +1,9 @@
 // The end-to-end tests' engine sessions, on the tools' engine processes.
 #include "engine_process.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -105,4 +108,17 @@ Session runSession(const std::string &input, int timeoutMs)
     writeToEngine(engine, input, after(timeoutMs));
     s.status = finishEngine(engine, s.lines, timeoutMs);
     return s;
+}
+
+int runForLastLine(const std::string &command, std::string &lastLine)
+{
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return -1;
+    char buf[1024];
+    lastLine.clear();
+    while (fgets(buf, sizeof buf, p))
+        lastLine = buf;
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -46,3 +46,8 @@ struct Session {
     int status;
 };
 Session runSession(const std::string &input, int timeoutMs = 60000);
+
+// Runs a shell command (a referee, say) to its end. Returns its exit
+// status, or -1 when it could not be run or died from a signal, with the
+// last line it printed in `lastLine`.
+int runForLastLine(const std::string &command, std::string &lastLine);

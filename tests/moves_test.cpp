@@ -2,9 +2,7 @@
 // engines under the referee.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "engine_process.h"
@@ -248,15 +246,7 @@ int referee(const std::string &options, std::string &result)
         engineCmd += (engineCmd.empty() ? "" : " ") + w;
     const std::string cmd = std::string(OSTREL_REFEREE_PATH) + " --quiet " + options + " '" + engineCmd +
                             "' '" + engineCmd + "' 2>/dev/null";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
-    char buf[1024];
-    result.clear();
-    while (fgets(buf, sizeof buf, p))
-        result = buf;
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runForLastLine(cmd, result);
 }
 
 TEST(Moves, WholeGamesAreCleanUnderTheReferee)

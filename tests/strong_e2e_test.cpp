@@ -7,10 +7,8 @@
 // OSTREL_ENGINE, which the design engine's tests read, is not used here.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -348,15 +346,7 @@ int referee(const std::string &options, const std::string &first, const std::str
     const std::string cmd = std::string(OSTREL_REFEREE_PATH) + " --quiet --turn-ms 100 --timeout-ms " +
                             std::to_string(kHangMs) + " " + options + " \"" + first + "\" \"" + second +
                             "\" 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
-    char buf[1024];
-    result.clear();
-    while (fgets(buf, sizeof buf, p))
-        result = buf;
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runForLastLine(cmd, result);
 }
 
 // Whole games against the design's engine at a short clock, which the

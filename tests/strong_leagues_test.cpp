@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -243,15 +242,7 @@ int refereeGame(const League &l, std::string &result)
                             " --memory " + std::to_string(kMaxMemory) + " --timeout-ms " + std::to_string(kHangMs) +
                             " --max-moves " + std::to_string(kGameMoves) + " --board-start --opening '" + l.opening +
                             "' " + engine + " " + engine + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
-    char buf[1024];
-    result.clear();
-    while (fgets(buf, sizeof buf, p))
-        result = buf;
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runForLastLine(cmd, result);
 }
 
 using LeagueCheck = ::testing::TestWithParam<League>;
