@@ -4,7 +4,7 @@
 # the seed corpus in fuzz/corpus/. Exits non-zero on any finding; the input
 # that found it is written to build-fuzz/findings/.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: command_loop, search
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: command_loop, search, strong_think
 #
 # SECONDS defaults to 60 per target. FUZZ_FLAGS adds libFuzzer flags, e.g.
 # FUZZ_FLAGS="-jobs=2 -workers=2" for a long run on two cores. New inputs
@@ -17,7 +17,7 @@ root="$PWD"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(command_loop search)
+[ "${#targets[@]}" -gt 0 ] || targets=(command_loop search strong_think)
 
 # clang++ with libFuzzer's runtime.
 missing=()
@@ -34,13 +34,14 @@ dir=build-fuzz
 # RelWithDebInfo without NDEBUG: the engine's assertions stay on.
 CXX=clang++ cmake -S . -B "$dir" -DOSTREL_FUZZ=ON -DOSTREL_TESTS=OFF "$(werror_option)" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" >/dev/null
-cmake --build "$dir" -j 2 --target ostrel-fuzz-command-loop ostrel-fuzz-search
+cmake --build "$dir" -j 2 --target ostrel-fuzz-command-loop ostrel-fuzz-search ostrel-fuzz-strong-think
 
 status=0
 for t in "${targets[@]}"; do
   case "$t" in
     command_loop) bin="$dir/fuzz/ostrel-fuzz-command-loop"; extra=(-dict="$root/fuzz/command_loop.dict") ;;
     search) bin="$dir/fuzz/ostrel-fuzz-search"; extra=(-max_len=900) ;;
+    strong_think) bin="$dir/fuzz/ostrel-fuzz-strong-think"; extra=(-max_len=900) ;;
     *) echo "unknown target: $t" >&2; exit 2 ;;
   esac
   work="$dir/corpus/$t"
