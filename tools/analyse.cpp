@@ -21,6 +21,7 @@
 #include "gameRules.h"
 #include "review.h"
 #include "search.h"
+#include "toolError.h"
 
 namespace {
 
@@ -76,27 +77,6 @@ void usage(FILE *out)
             kMaxLineLength);
 }
 
-// A fault in the input or the command line; the one line reported.
-struct InputError {
-    std::string message;
-};
-
-std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char *fmt, ...)
-{
-    char buf[512];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    return buf;
-}
-
-[[noreturn]] void fail(const std::string &message)
-{
-    throw InputError{message};
-}
 
 // ---------------------------------------------------------------------------
 // Reading the input
@@ -561,7 +541,7 @@ int main(int argc, char **argv)
             return reviewMain(argc, argv);
     try {
         return run(argc, argv);
-    } catch (const InputError &e) {
+    } catch (const ToolError &e) {
         fprintf(stderr, "%s: %s\n", kProgram, e.message.c_str());
         return 2;
     }

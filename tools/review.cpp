@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +24,7 @@
 #include "moveReview.h"
 #include "strong/search.h"
 #include "strong/strong.h"
+#include "toolError.h"
 
 namespace {
 
@@ -37,26 +37,6 @@ constexpr const char *kRuleNames[4] = {"freestyle", "standard", "renju", "caro"}
 // With --strong-depth the think has no clock: the depth alone ends it.
 constexpr int kMaxJobs = 64;
 
-struct ReviewError {
-    std::string message;
-};
-
-std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char *fmt, ...)
-{
-    char buf[1024];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    return buf;
-}
-
-[[noreturn]] void fail(const std::string &message)
-{
-    throw ReviewError{message};
-}
 
 void usage(FILE *out)
 {
@@ -478,7 +458,7 @@ std::string reviewFile(const std::string &file, const ReviewOptions &opt, int ou
         if (progress)
             fprintf(stderr, "\r\033[K");
         return "";
-    } catch (const ReviewError &e) {
+    } catch (const ToolError &e) {
         if (progress)
             fprintf(stderr, "\r\033[K");
         return format("%s: %s: %s\n", kProgram, file.c_str(), e.message.c_str());
@@ -589,7 +569,7 @@ int reviewMain(int argc, char **argv)
         if (opt.jobs > 1 && opt.files.size() > 1)
             return reviewInParallel(opt);
         return reviewInTurn(opt);
-    } catch (const ReviewError &e) {
+    } catch (const ToolError &e) {
         fprintf(stderr, "%s: %s\n", kProgram, e.message.c_str());
         return 2;
     }
