@@ -102,21 +102,7 @@ TEST(StrongPosition, MovesAndTakeBacksMatchARecount)
         positionSet(&pos, board, n);
         expectRecounted(pos);
         std::vector<int> played;
-        for (int step = 0; step < 60; step++) {
-            const bool undo = !played.empty() && rng() % 3 == 0;
-            if (undo) {
-                positionUndo(&pos);
-                played.pop_back();
-            } else {
-                const int x = rng() % n, y = rng() % n;
-                if (pos.stone[cellOf(x, y)] != kCellEmpty)
-                    continue;
-                positionMake(&pos, cellOf(x, y));
-                played.push_back(cellOf(x, y));
-            }
-            if (step % 5 == 0)
-                expectRecounted(pos);
-        }
+        strongRecount::playAtRandom(pos, rng, 60, 5, played, expectRecounted);
         expectRecounted(pos);
         while (!played.empty()) {
             positionUndo(&pos);

@@ -4,6 +4,9 @@
 // line keys and tables on purpose.
 #pragma once
 
+#include <random>
+#include <vector>
+
 #include "strong/position.h"
 #include "strong/shapes.h"
 
@@ -127,6 +130,29 @@ inline Grid gridOf(const Position &pos)
         for (int y = 0; y < kMaxSide; y++)
             g.c[x][y] = x < g.n && y < g.n ? pos.stone[cellOf(x, y)] : 0;
     return g;
+}
+
+// Random moves and take-backs on `pos` (about one step in three takes a
+// move back): `steps` tries, `check(pos)` after every `every`-th one that
+// played. The cells still played are left in `played`, first move first.
+template <typename Check>
+void playAtRandom(Position &pos, std::mt19937 &rng, int steps, int every, std::vector<int> &played, Check check)
+{
+    const int n = pos.side;
+    for (int step = 0; step < steps; step++) {
+        if (!played.empty() && rng() % 3 == 0) {
+            positionUndo(&pos);
+            played.pop_back();
+        } else {
+            const int x = rng() % n, y = rng() % n;
+            if (pos.stone[cellOf(x, y)] != kCellEmpty)
+                continue;
+            positionMake(&pos, cellOf(x, y));
+            played.push_back(cellOf(x, y));
+        }
+        if (step % every == 0)
+            check(pos);
+    }
 }
 
 }  // namespace strongRecount

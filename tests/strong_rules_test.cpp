@@ -141,20 +141,7 @@ TEST(StrongRules, PositionUnderEachRuleMatchesARecount)
         positionSetKinds(&pos, board, n, kinds[round % 4][0], kinds[round % 4][1], kinds[round % 4][2]);
         expectThreatsRecounted(pos);
         std::vector<int> played;
-        for (int step = 0; step < 40; step++) {
-            if (!played.empty() && rng() % 3 == 0) {
-                positionUndo(&pos);
-                played.pop_back();
-            } else {
-                const int x = rng() % n, y = rng() % n;
-                if (pos.stone[cellOf(x, y)] != kCellEmpty)
-                    continue;
-                positionMake(&pos, cellOf(x, y));
-                played.push_back(cellOf(x, y));
-            }
-            if (step % 4 == 0)
-                expectThreatsRecounted(pos);
-        }
+        strongRecount::playAtRandom(pos, rng, 40, 4, played, expectThreatsRecounted);
         expectThreatsRecounted(pos);
     }
     size = kMaxSide;
