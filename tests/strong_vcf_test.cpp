@@ -139,21 +139,13 @@ TEST(StrongVcf, KeptPositionsAreSolvedWithProofsThatHold)
 // Three fours, the first two closed: (5,5) along y=5, (5,8) along x=5,
 // which also makes an open three along y=8, then its straight four; or
 // two, found with a tighter limit.
+const std::vector<Stone> kThreeFours = {{2, 5, 1},  {3, 5, 1},   {4, 5, 1},  {1, 5, -1}, {5, 6, 1},
+                                        {5, 7, 1},  {5, 4, -1},  {3, 8, 1},  {4, 8, 1},  {15, 15, -1},
+                                        {16, 3, -1}, {2, 17, -1}, {14, 9, -1}};
+
 void threeFoursBoard(Board &b)
 {
-    makeBoard(b, {{2, 5, 1},
-                  {3, 5, 1},
-                  {4, 5, 1},
-                  {1, 5, -1},
-                  {5, 6, 1},
-                  {5, 7, 1},
-                  {5, 4, -1},
-                  {3, 8, 1},
-                  {4, 8, 1},
-                  {15, 15, -1},
-                  {16, 3, -1},
-                  {2, 17, -1},
-                  {14, 9, -1}});
+    makeBoard(b, kThreeFours);
 }
 
 TEST(StrongVcf, FindsThreeFoursAndNoneForTheDefender)
@@ -252,20 +244,7 @@ TEST(StrongThink, TextbookReplies)
         {"block an open three",
          {{5, 5, -1}, {6, 5, -1}, {7, 5, -1}, {12, 12, 1}, {14, 10, 1}},
          {{4, 5}, {8, 5}, {3, 5}, {9, 5}}},
-        {"a win by fours",
-         {{2, 5, 1},
-          {3, 5, 1},
-          {4, 5, 1},
-          {1, 5, -1},
-          {5, 6, 1},
-          {5, 7, 1},
-          {5, 4, -1},
-          {3, 8, 1},
-          {4, 8, 1},
-          {15, 15, -1},
-          {16, 3, -1},
-          {2, 17, -1},
-          {14, 9, -1}},
+        {"a win by fours", kThreeFours,
          {{5, 5}}},
     };
     for (const MoveCase &c : cases) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
+#include <vector>
 
 #include "common.h"
 
@@ -20,7 +20,7 @@ inline void useSize(int n)
 
 // An empty 20 by 20 array (every cell, not only the in-play ones) with the
 // given stones on it.
-inline void makeBoard(Board &board, std::initializer_list<Stone> stones)
+inline void makeBoard(Board &board, const std::vector<Stone> &stones)
 {
     for (auto &column : board)
         for (int &cell : column)
