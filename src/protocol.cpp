@@ -174,11 +174,15 @@ static ScanResult scanPair(const char *&p, int *x, int *y)
     return rx == kOutOfRange || ry == kOutOfRange ? kOutOfRange : kNumber;
 }
 
-// The int value of a text as atoi reads it, held to the int range.
-static int atoiClamped(const char *text)
+// Whether `text` is a plain integer, an optional sign and digits and
+// nothing else; its value, held to the int range, goes to `out`. A manager's
+// "1e9" or "350MB" is no number at all rather than the 1 or 350 in front.
+static bool plainInt(const char *text, int *out)
 {
-    int v = 0;
-    return scanInt(text, &v) == kNoNumber ? 0 : v;
+    const char *p = text;
+    if (*p == ' ' || scanInt(p, out) == kNoNumber)
+        return false;
+    return *p == '\0';
 }
 
 // 1 when the first white-space-delimited token of buf equals cmd, letter
@@ -253,7 +257,14 @@ static void storeInfo(const char *key, const char *val)
     };
     for (const NumericKey &k : keys) {
         if (IsCmd(key, k.name)) {
-            *k.field = atoiClamped(val);
+            // A value that is not a plain integer leaves the setting as it
+            // was: taken as a number, "1e9" bytes would be one byte.
+            int v = 0;
+            if (plainInt(val, &v)) {
+                *k.field = v;
+                if (gEngine.infoSet)
+                    gEngine.infoSet(k.name, g_info);
+            }
             return;
         }
     }
@@ -331,7 +342,7 @@ static Coord designMove(const Board &board, MoveCommand command, const GameInfo 
     return c;
 }
 
-constexpr ProtocolEngine kDesignEngine = {"Ostrel", "2022", designMove, nullptr};
+constexpr ProtocolEngine kDesignEngine = {"Ostrel", "2022", designMove, nullptr, nullptr};
 
 // Asks the engine for its move on gBoard, plays the engine's stone there
 // and replies with it. A board with no empty cell has no move to give.
@@ -442,6 +453,11 @@ void protocolSetEngine(const ProtocolEngine &engine)
 void protocolSetSearch(int turnDepth, int turnWidth, int boardDepth, int boardWidth)
 {
     gSearch = SearchSettings{turnDepth, turnWidth, boardDepth, boardWidth};
+}
+
+void protocolMessage(const char *text)
+{
+    PrintMessage("%s", text);
 }
 
 void protocolGreet(FILE *out)

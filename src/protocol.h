@@ -3,17 +3,19 @@
 // target and the browser build all answer through the same code.
 #pragma once
 
+#include <climits>
 #include <cstdio>
 
 #include "common.h"
 
 constexpr int kFolderLength = 260;  // INFO folder: 259 characters and a NUL
-constexpr int kInfoUnset = -1;      // a clock or memory setting no INFO has given
+constexpr int kInfoUnset = INT_MIN; // a clock or memory setting no INFO has given
 
 // Game settings from INFO, as the manager sent them: times in milliseconds,
-// memory in bytes. The clock and memory fields hold kInfoUnset (or any
-// negative value a manager sent) until a usable value arrives; the others
-// start at 0.
+// memory in bytes. The clock and memory fields hold kInfoUnset until a
+// value arrives (a negative time_left is a real value: the manager's
+// tolerance is being spent); the others start at 0. Only plain integers
+// are stored.
 struct GameInfo {
     int timeout_turn;   // 0: answer at once
     int timeout_match;  // 0: no limit on the match
@@ -38,6 +40,9 @@ struct ProtocolEngine {
     Coord (*chooseMove)(const Board &board, MoveCommand command, const GameInfo &info);
     // Called when START or RESTART begins a new game; may be null.
     void (*newGame)();
+    // Called after INFO stored a numeric setting, with its key as written
+    // here ("time_left") and the settings so far; may be null.
+    void (*infoSet)(const char *key, const GameInfo &info);
 };
 
 // Puts every piece of protocol state back as a fresh process has it: the
@@ -55,6 +60,10 @@ void protocolSetEngine(const ProtocolEngine &engine);
 // kMaxWidth. The engine binary never calls it; a fuzz target plays shallow
 // searches to try more sessions a second.
 void protocolSetSearch(int turnDepth, int turnWidth, int boardDepth, int boardWidth);
+
+// Writes "MESSAGE text" to the reply stream the command loop writes to:
+// for an engine telling the manager something between replies.
+void protocolMessage(const char *text);
 
 // Writes the start-up line to `out`.
 void protocolGreet(FILE *out);

@@ -1,6 +1,7 @@
 // The Ostrel Strong process: the design's engine's front end, with the
 // threat search and its clock behind the move commands.
 #include <cstdio>
+#include <cstring>
 
 #include "protocol.h"
 #include "strong/strong.h"
@@ -17,6 +18,21 @@ static Coord strongMove(const Board &board, MoveCommand, const GameInfo &info)
     return result.move;
 }
 
+// A budget below what the engine can work in is raised to its minimum;
+// the manager hears so once, not at every repeat of the setting.
+static void strongInfo(const char *key, const GameInfo &info)
+{
+    strongInfoSet(key);
+    static bool told = false;
+    if (told || std::strcmp(key, "max_memory") != 0 || info.max_memory <= 0 || info.max_memory >= kStrongMinMemory)
+        return;
+    char text[160];
+    std::snprintf(text, sizeof text, "max_memory %d is below the %lld bytes Ostrel Strong needs; it uses %lld",
+                  info.max_memory, kStrongMinMemory, kStrongMinMemory);
+    protocolMessage(text);
+    told = true;
+}
+
 int main()
 {
 #ifdef _WIN32
@@ -24,7 +40,7 @@ int main()
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
     protocolReset();
-    protocolSetEngine(ProtocolEngine{"Ostrel Strong", "2026", strongMove, strongNewGame});
+    protocolSetEngine(ProtocolEngine{"Ostrel Strong", "2026", strongMove, strongNewGame, strongInfo});
     strongNewGame();
     protocolGreet(stdout);
     protocolRun(stdin, stdout);

@@ -3,14 +3,21 @@
 // test drives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
+#include <set>
+#include <vector>
+#include <cstring>
+#include <string>
 
+#include "protocol.h"
 #include "strong/clock.h"
 #include "test_board.h"
 
 namespace {
 
-constexpr int kUnset = -1;  // a setting no INFO has given
+constexpr int kUnset = kInfoUnset;  // a setting no INFO has given
 
 struct PlanCase {
     const char *name;
@@ -21,8 +28,10 @@ struct PlanCase {
 
 // Turn limits keep 30 ms and 5% back, and begin no iteration after 60% of
 // what remains. A match keeps the same margin back from what is left, then
-// shares it over (min(120, cells) - stones) / 2 moves of ours, at least 12;
-// the hard limit is three shares.
+// shares it over the moves of ours a game still lasts: (70 - stones) / 2 on
+// 15 by 15 freestyle, (80 - stones) / 2 on 20 by 20, never fewer than 10;
+// the hard limit is four shares and at most a fifth of what is left. At 60
+// ms left or less, and at a negative time_left, only the quick checks run.
 const PlanCase kPlanCases[] = {
     // 1000 - 30 - 50 = 920; 920 * 60 / 100 = 552.
     {"turn only, 1 s", 1000, kUnset, kUnset, 0, 400, 552, 920},
@@ -34,31 +43,33 @@ const PlanCase kPlanCases[] = {
     {"turn shorter than the margin", 20, kUnset, kUnset, 10, 225, 0, 0},
     // 2147483647 - 30 - 107374182 = 2040109435; * 0.6 = 1224065661.
     {"the largest turn", INT_MAX, kUnset, kUnset, 0, 400, 1224065661, 2040109435},
-    // 180000 - 30 - 9000 = 170970 over 120 / 2 = 60 moves: 2849; 3 shares 8547.
-    {"match only, at the start", kUnset, 180000, 180000, 0, 400, 2849, 8547},
-    // 20000 - 30 - 1000 = 18970; (120 - 100) / 2 = 10 moves, raised to 12:
-    // 1580; 3 shares 4740.
-    {"match only, late: the floor of 12 moves", kUnset, 180000, 20000, 100, 225, 1580, 4740},
-    // 60000 - 30 - 3000 = 56970 over (120 - 10) / 2 = 55 moves: 1035; 3105.
-    {"match given, no time_left yet: the whole match is left", kUnset, 60000, kUnset, 10, 225, 1035, 3105},
-    // 25 cells: 12 moves at most, and the floor; 9000 - 30 - 450 = 8520 / 12 = 710.
-    {"match on a small board", kUnset, 9000, 9000, 0, 25, 710, 2130},
-    // Turn 552 / 920 against match 2849 / 8547: the turn is the smaller.
+    // 180000 - 30 - 9000 = 170970 over 80 / 2 = 40 moves: 4274; 4 shares
+    // 17096, under a fifth (34194).
+    {"match only, at the start", kUnset, 180000, 180000, 0, 400, 4274, 17096},
+    // 20000 - 30 - 1000 = 18970 over (70 - 100) / 2, raised to 10 moves:
+    // 1897; a fifth of what is left, 3794, is less than 4 shares.
+    {"match only, late: the floor of 10 moves", kUnset, 180000, 20000, 100, 225, 1897, 3794},
+    // 60000 - 30 - 3000 = 56970 over (70 - 10) / 2 = 30 moves: 1899; 7596.
+    {"match given, no time_left yet: the whole match is left", kUnset, 60000, kUnset, 10, 225, 1899, 7596},
+    // 25 cells: a game of 25 stones at most, 12 moves; 9000 - 30 - 450 =
+    // 8520 / 12 = 710; a fifth, 1704.
+    {"match on a small board", kUnset, 9000, 9000, 0, 25, 710, 1704},
+    // Turn 552 / 920 against match 4274 / 17096: the turn is the smaller.
     {"both, the turn limit binds", 1000, 180000, 180000, 0, 400, 552, 920},
-    // Turn 2832 / 4720; match 30000 - 30 - 1500 = 28470 over (120 - 40) / 2 =
-    // 40 moves: 711, 3 shares 2133.
-    {"both, the match binds", 5000, 180000, 30000, 40, 225, 711, 2133},
-    // Turn 2000: hard 1870 (2000 - 30 - 100), soft 1122; the match as above
-    // gives a share of 711 and 3 shares 2133.
-    {"both, soft from the match and hard from the turn", 2000, 180000, 30000, 40, 225, 711, 1870},
-    // Turn 552 / 920; match 56874 - 30 - 2843 = 54001 over 60 moves: 900,
-    // 3 shares 2700. The turn's 60% still stands under a share just short of
-    // the turn's hard limit.
-    {"both, a share just under the turn limit", 1000, 180000, 56874, 0, 400, 552, 920},
-    // 100 - 30 - 5 = 65 over (120 - 60) / 2 = 30 moves: 2; 3 shares 6.
-    {"time_left nearly gone", 5000, 180000, 100, 60, 225, 2, 6},
-    {"time_left below the margin", 5000, 180000, 25, 60, 225, 0, 0},
+    // Turn 2832 / 4720; match 10000 - 30 - 500 = 9470 over (70 - 40) / 2 =
+    // 15 moves: 631, a fifth 1894.
+    {"both, the match binds", 5000, 180000, 10000, 40, 225, 631, 1894},
+    // Turn 2832 / 4720; match 30000 - 30 - 1500 = 28470 over 15 moves: 1898,
+    // a fifth 5694.
+    {"both, soft from the match and hard from the turn", 5000, 180000, 30000, 40, 225, 1898, 4720},
+    // 100 - 30 - 5 = 65 over 10 moves: 6; a fifth, 13.
+    {"time_left nearly gone", 5000, 180000, 100, 60, 225, 6, 13},
+    // A 3 s match with 212 ms left and 38 stones on 20 by 20: 212 - 30 - 10
+    // = 172 over (80 - 38) / 2 = 21 moves: 8; four shares 32, a fifth 34.
+    {"a 3 s match, 212 ms left", kUnset, 3000, 212, 38, 400, 8, 32},
+    {"time_left at the quick-answer floor", 5000, 180000, 60, 60, 225, 0, 0},
     {"time_left zero", kUnset, 180000, 0, 60, 225, 0, 0},
+    {"a negative time_left: the tolerance is being spent", 30000, 180000, -100, 20, 225, 0, 0},
     {"timeout_turn 0 answers at once", 0, kUnset, kUnset, 0, 400, 0, 0},
     {"timeout_turn 0 with a match clock", 0, 180000, 100000, 20, 225, 0, 0},
     {"nothing given: about a second", kUnset, kUnset, kUnset, 0, 400, 552, 920},
@@ -67,9 +78,8 @@ const PlanCase kPlanCases[] = {
     {"timeout_match 0 with a turn limit", 2000, 0, 5000, 10, 225, 1122, 1870},
     // A time_left alone may be a manager's way of saying "unlimited".
     {"time_left without timeout_match", kUnset, kUnset, 5000, 10, 225, 552, 920},
-    {"negative values count as not given", -5, -100, -7, 0, 400, 552, 920},
-    {"a negative turn with a match clock", -300, 180000, 180000, 0, 400, 2849, 8547},
-    {"a negative time_left: the whole match", kUnset, 180000, -50, 0, 225, 2849, 8547},
+    {"negative turn and match count as not given", -5, -100, -7, 0, 400, 552, 920},
+    {"a negative turn with a match clock", -300, 180000, 180000, 0, 400, 4274, 17096},
 };
 
 TEST(Clock, PlanTime)
@@ -83,6 +93,49 @@ TEST(Clock, PlanTime)
         EXPECT_EQ(plan.softMs, c.softMs) << c.name;
         EXPECT_EQ(plan.hardMs, c.hardMs) << c.name;
     }
+}
+
+// Overlines that win nothing make standard's games longer than
+// freestyle's: 180000 - 30 - 9000 = 170970 over (80 - 0) / 2 = 40 moves
+// on 15 by 15, where freestyle plans (70 - 0) / 2 = 35.
+TEST(Clock, PlansTheRulesGameLength)
+{
+    StrongLimits limits{};
+    limits.turnMs = kUnset;
+    limits.matchMs = 180000;
+    limits.timeLeftMs = 180000;
+    limits.rule = kRuleStandard;
+    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4274);
+    limits.rule = kRuleFreestyle;
+    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4884);
+}
+
+// With a match clock and no time_left the engine counts what it used (each
+// think and 5 ms for the pipes); a fresh time_left is believed as it comes
+// and the count starts again from it; a new game forgets the count.
+TEST(Clock, CountsTheMatchTimeItUses)
+{
+    StrongLimits limits{};
+    limits.turnMs = kUnset;
+    limits.matchMs = 10000;
+    limits.timeLeftMs = kUnset;
+    clockNewGame();
+    EXPECT_EQ(matchLeftMs(limits), 10000);
+    clockCharge(995);
+    clockCharge(995);
+    EXPECT_EQ(matchLeftMs(limits), 8000);
+    clockTimeLeftArrived();
+    limits.timeLeftMs = 5000;
+    EXPECT_EQ(matchLeftMs(limits), 5000);
+    clockCharge(495);
+    EXPECT_EQ(matchLeftMs(limits), 4500);
+    clockCharge(99999);
+    EXPECT_EQ(matchLeftMs(limits), 0) << "overspent: nothing left, never a negative plan";
+    clockNewGame();
+    limits.timeLeftMs = kUnset;
+    EXPECT_EQ(matchLeftMs(limits), 10000);
+    limits.matchMs = 0;
+    EXPECT_EQ(matchLeftMs(limits), -1) << "no match limit";
 }
 
 // A later time_left with less on the clock never plans more time: the plan
@@ -197,6 +250,209 @@ TEST(Clock, SearchKeepsToTheHardLimitOnAFakeClock)
             EXPECT_GE(result.depth, 1) << c.name << ": no iteration finished";
         }
     }
+}
+
+// Manager transcripts run through the protocol front end in this process,
+// with Ostrel Strong behind it as its binary installs it, on the ticking
+// clock: every think is recorded so each move can be held to its plan.
+struct ThinkRecord {
+    TimePlan plan;
+    long long startRead; // the clock's value at the think's first read
+    long long elapsedMs; // as the engine measured it
+    long long nodes;
+};
+std::vector<ThinkRecord> gThinks;
+
+int stonesOn(const Board &board)
+{
+    int n = 0;
+    for (int x = 0; x < size; x++)
+        for (int y = 0; y < size; y++)
+            n += board[x][y] != 0;
+    return n;
+}
+
+Coord transcriptMove(const Board &board, MoveCommand, const GameInfo &info)
+{
+    const StrongLimits limits = strongLimitsOf(info);
+    const TimePlan plan = planTime(limits, stonesOn(board), size * size);
+    const long long startRead = gTicking;
+    StrongResult result;
+    strongThink(board, limits, &result);
+    gThinks.push_back(ThinkRecord{plan, startRead, result.elapsedMs, result.nodes});
+    return result.move;
+}
+
+void transcriptInfo(const char *key, const GameInfo &)
+{
+    strongInfoSet(key);
+}
+
+// Feeds `input` to the front end and returns what it wrote. State carries
+// over between calls, as between a manager's lines.
+std::string feed(const std::string &input)
+{
+    std::string in = input;
+    FILE *fin = fmemopen(&in[0], in.size(), "r");
+    char *text = nullptr;
+    size_t length = 0;
+    FILE *fout = open_memstream(&text, &length);
+    protocolRun(fin, fout);
+    fclose(fin);
+    fclose(fout);
+    std::string out(text, length);
+    free(text);
+    return out;
+}
+
+void beginTranscript()
+{
+    protocolReset();
+    protocolSetEngine(ProtocolEngine{"Ostrel Strong", "2026", transcriptMove, strongNewGame, transcriptInfo});
+    gThinks.clear();
+    gTicking = kStartMs;
+    clockSetSource(tickingNow);
+}
+
+void endTranscript()
+{
+    clockSetSource(nullptr);
+    protocolReset();
+}
+
+std::string runTranscript(const std::string &input)
+{
+    beginTranscript();
+    const std::string out = feed(input);
+    endTranscript();
+    return out;
+}
+
+// A middle game of `count` stones, black first, on random cells of the
+// centre's `span` by `span` square where no stone makes four in a row of
+// its colour: threes and broken fours abound, so the threat searches and
+// the defence marking have work to do before the search. As a BOARD block seen from the side to move (field 1 for the
+// side with as many stones as the other).
+std::string threatBoard(int side, int count, int span, unsigned seed)
+{
+    Board board;
+    makeBoard(board, {});
+    std::mt19937 random(seed);
+    const int from = (side - span) / 2;
+    auto runOf = [&](int x, int y, int dx, int dy, int v) {
+        int n = 0;
+        for (int k = 1; x + k * dx >= 0 && x + k * dx < side && y + k * dy >= 0 && y + k * dy < side &&
+                        board[x + k * dx][y + k * dy] == v;
+             k++)
+            n++;
+        return n;
+    };
+    for (int placed = 0, tries = 0; placed < count && tries < 100000; tries++) {
+        const int x = from + static_cast<int>(random() % span), y = from + static_cast<int>(random() % span);
+        const int v = placed % 2 == 0 ? 1 : 2;
+        if (board[x][y])
+            continue;
+        bool four = false;
+        for (auto d : {std::make_pair(1, 0), std::make_pair(0, 1), std::make_pair(1, 1), std::make_pair(1, -1)})
+            four = four || runOf(x, y, d.first, d.second, v) + runOf(x, y, -d.first, -d.second, v) >= 3;
+        if (four)
+            continue;
+        board[x][y] = v;
+        placed++;
+    }
+    EXPECT_EQ(stonesOn(board), count) << "seed " << seed;
+    // With equal counts black is to move; otherwise white.
+    const int own = count % 2 == 0 ? 1 : 2;
+    std::string block = "BOARD\n";
+    for (int x = 0; x < side; x++)
+        for (int y = 0; y < side; y++)
+            if (board[x][y])
+                block += std::to_string(x) + "," + std::to_string(y) + "," + (board[x][y] == own ? "1" : "2") + "\n";
+    return block + "DONE\n";
+}
+
+// Work between two readings of the clock is bounded: the search and the
+// threat searches read it every 1024 nodes, and a stage that ran on a node
+// budget without looking would show here as nodes with no time passing.
+// The quick checks may spend a few thousand fours before any reading.
+constexpr long long kNodesPerRead = 2048;
+constexpr long long kQuickNodes = 4096;
+
+void expectWithinPlan(const ThinkRecord &t, const std::string &what)
+{
+    EXPECT_LE(t.elapsedMs, t.plan.hardMs + kReadsAfterTheLimit * kTickMs) << what;
+    EXPECT_LE(t.nodes, kQuickNodes + (t.elapsedMs + 1) * kNodesPerRead) << what << ": work unseen by the clock";
+}
+
+// The three settings under which the engine overran a manager: a 3 s match
+// with 212 ms left on a 38-stone board, 100 ms a move on 49-stone boards
+// (20 by 20 and renju's 15 by 15), and a negative time_left, the sign that
+// the manager's tolerance is being spent, which leaves only the quick
+// checks.
+TEST(Clock, TranscriptsKeepToTheirLimits)
+{
+    const struct {
+        const char *name;
+        int side;
+        std::string info;
+        int stones;
+        long long hardMs; // what the plan must come to
+    } cases[] = {
+        {"a 3 s match, 212 ms left, 38 stones", 20,
+         "INFO timeout_turn 3000\nINFO timeout_match 3000\nINFO max_memory 350000000\nINFO time_left 212\n", 38, 32},
+        {"100 ms a move, 49 stones, freestyle 20", 20, "INFO timeout_turn 100\nINFO timeout_match 0\n", 49, 65},
+        {"100 ms a move, 49 stones, renju 15", 15, "INFO rule 4\nINFO timeout_turn 100\n", 49, 65},
+        {"time_left -100 in a 180 s match", 20,
+         "INFO timeout_turn 30000\nINFO timeout_match 180000\nINFO time_left -100\n", 38, 0},
+    };
+    for (const auto &c : cases) {
+        for (unsigned seed = 1; seed <= 3; seed++) {
+            const std::string name = std::string(c.name) + ", seed " + std::to_string(seed);
+            const std::string out = runTranscript("START " + std::to_string(c.side) + "\n" + c.info +
+                                                  threatBoard(c.side, c.stones, c.side == 20 ? 13 : 11, seed) + "END\n");
+            ASSERT_EQ(gThinks.size(), 1u) << name << "\n" << out;
+            EXPECT_EQ(gThinks[0].plan.hardMs, c.hardMs) << name;
+            expectWithinPlan(gThinks[0], name);
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << name << ": OK and a move\n" << out;
+        }
+    }
+}
+
+// A manager that gives timeout_match and never time_left: the engine counts
+// its own time, so a whole game keeps within the match.
+TEST(Clock, AMatchWithoutTimeLeftKeepsWithinTheMatch)
+{
+    constexpr long long kMatchMs = 1500;
+    constexpr int kMoves = 24;
+    beginTranscript();
+    std::string out = feed("START 20\nINFO timeout_match " + std::to_string(kMatchMs) + "\nBEGIN\n");
+    // The opponent plays the first empty cell of a fixed walk over the
+    // board's edge, far from the engine's stones: no game ends early, every
+    // move is a think.
+    std::set<std::pair<int, int>> taken{{10, 10}};
+    int walk = 0;
+    for (int i = 0; i < kMoves; i++) {
+        int x, y;
+        do {
+            x = walk % 20;
+            y = walk / 20 % 2 ? 19 : 0;
+            walk += 3;
+        } while (taken.count({x, y}));
+        taken.insert({x, y});
+        const std::string reply = feed("TURN " + std::to_string(x) + "," + std::to_string(y) + "\n");
+        out += reply;
+        ASSERT_EQ(std::sscanf(reply.c_str(), "%d,%d", &x, &y), 2) << out;
+        taken.insert({x, y});
+    }
+    endTranscript();
+    ASSERT_EQ(gThinks.size(), static_cast<size_t>(kMoves)) << out;
+    long long used = 0;
+    for (const ThinkRecord &t : gThinks) {
+        expectWithinPlan(t, "move " + std::to_string(&t - &gThinks[0] + 1));
+        used += t.elapsedMs;
+    }
+    EXPECT_LE(used, kMatchMs) << "the match overspent";
+    EXPECT_GT(gThinks.back().plan.hardMs, 0) << "the count left nothing for the last move";
 }
 
 }  // namespace

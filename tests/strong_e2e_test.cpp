@@ -106,6 +106,24 @@ TEST(StrongProtocol, SharedFrontEnd)
         expectTranscript(t);
 }
 
+// A memory budget below what the engine works in is raised to its minimum,
+// and the manager is told so once. A value that is not a plain integer is
+// no setting: read as a number, "1e9" would be a budget of 1 byte.
+TEST(StrongMemory, ABudgetBelowTheMinimumIsSaidOnce)
+{
+    const Transcript cases[] = {
+        {"below the minimum, sent again and lower",
+         "INFO max_memory 1000000\nINFO max_memory 1000000\nINFO max_memory 2000\nABOUT\n",
+         {"MESSAGE max_memory 1000000 is below the 16777216 bytes Ostrel Strong needs; it uses 16777216", kAbout}},
+        {"the minimum itself, no limit, a league's budget",
+         "INFO max_memory 16777216\nINFO max_memory 0\nINFO max_memory 350000000\nABOUT\n", {kAbout}},
+        {"not plain integers", "INFO max_memory 1e9\nINFO max_memory 5MB\nINFO max_memory 0x10\nINFO max_memory +\nABOUT\n",
+         {kAbout}},
+    };
+    for (const Transcript &t : cases)
+        expectTranscript(t);
+}
+
 // An engine process driven one command at a time, as a manager drives it.
 struct Game {
     EngineProcess engine;
@@ -203,7 +221,7 @@ TEST(StrongClock, EveryClockSettingGetsALegalMove)
          "INFO timeout_turn 0\nINFO timeout_turn 5000\nINFO timeout_match 30000\nINFO time_left 3000\n"},
         {"the match nearly over", "INFO timeout_turn 5000\nINFO timeout_match 180000\nINFO time_left 40\n"},
         {"no match limit", "INFO timeout_turn 300\nINFO timeout_match 0\nINFO time_left 2147483647\n"},
-        {"a small memory", "INFO timeout_turn 200\nINFO max_memory 1048576\n"},
+        {"the smallest memory", "INFO timeout_turn 200\nINFO max_memory 16777216\n"},
         {"memory unlimited", "INFO timeout_turn 200\nINFO max_memory 0\n"},
         {"negative values", "INFO timeout_turn -1\nINFO timeout_match -5\nINFO time_left -5\nINFO max_memory -1\n"},
     };

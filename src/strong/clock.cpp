@@ -1,26 +1,40 @@
-// Ostrel Strong's clock: the time plan of a move and the clock it is read on.
+// Ostrel Strong's clock: the time plan of a move, the engine's own count of
+// its match time, and the clock it is read on.
 #include "strong/clock.h"
 
 #include <chrono>
-#include <climits>
 
 // With no INFO at all the engine thinks about a second: long enough to play
 // well, short enough for a person waiting on the move.
 constexpr long long kDefaultTurnMs = 1000;
 // Kept back from every limit for what the clock cannot see: starting to
-// reply, the pipe, the manager's own bookkeeping.
+// reply, the pipe, the manager's own bookkeeping, and a process that waits
+// for a core on a busy machine between two readings of the clock.
 constexpr long long kMarginMs = 30;
 constexpr int kMarginPercent = 5;
 // An iteration begun after this share of a turn limit would rarely finish
-// before it, so none is begun.
+// before it, so none is begun (the search may stretch it when its best move
+// is unstable).
 constexpr int kTurnSoftPercent = 60;
-// A match is planned as if this many stones were still to come, and never
-// fewer than the floor's moves of ours: games end sooner than boards fill.
-constexpr int kPlannedGameStones = 120;
-constexpr int kMinMovesToPlan = 12;
-// A hard move may take this many shares of the match: with at least 12
-// moves planned, never more than a quarter of what is left.
-constexpr int kHardShares = 3;
+// At or below this much match time left there is no time to search: the
+// quick checks alone answer.
+constexpr long long kQuickOnlyMs = 2 * kMarginMs;
+// [StrongRule]: the stones a game under the rule lasts on a 15 by 15 board
+// between engines that defend well; larger boards last a little longer.
+// Overlines that win nothing and caro's blocked fives make games longer.
+constexpr int kGameStones15[] = {70, 80, 70, 80};
+constexpr int kLargeBoardExtraStones = 10;
+static_assert(sizeof(kGameStones15) / sizeof(kGameStones15[0]) == 4, "one entry per rule");
+// However long the game has run, the rest of the match is shared over at
+// least this many moves of ours: games outlast their expected length.
+constexpr int kMinMovesToPlan = 10;
+// A hard move may take this many shares of the match, and never more than
+// a fifth of what is left.
+constexpr int kHardShares = 4;
+constexpr int kHardFraction = 5;
+// What a move costs the match beyond the think the engine times: reading
+// the request, writing the reply, the manager's side of the pipes.
+constexpr long long kMoveOverheadMs = 5;
 constexpr long long kNoLimit = LLONG_MAX;
 
 static long long realNowMs()
@@ -41,6 +55,25 @@ void clockSetSource(long long (*nowMs)())
     sNow = nowMs ? nowMs : realNowMs;
 }
 
+// Match time used since the last time_left, or since the game began when
+// none has come.
+static long long sUsedMs = 0;
+
+void clockNewGame()
+{
+    sUsedMs = 0;
+}
+
+void clockTimeLeftArrived()
+{
+    sUsedMs = 0;
+}
+
+void clockCharge(long long ms)
+{
+    sUsedMs += ms + kMoveOverheadMs;
+}
+
 static long long lessMargin(long long ms)
 {
     const long long left = ms - kMarginMs - ms * kMarginPercent / 100;
@@ -52,22 +85,25 @@ static long long smaller(long long a, long long b)
     return a < b ? a : b;
 }
 
-// What is left of the match before this move: time_left, or the whole
-// match while no time_left has come; -1 when the match has no limit (or
-// none was given), since a time_left alone may be a manager's "unlimited".
-static long long matchLeftMs(const StrongLimits &limits)
+long long matchLeftMs(const StrongLimits &limits)
 {
+    // A time_left alone may be a manager's "unlimited": only a match limit
+    // makes it count.
     if (limits.matchMs <= 0)
         return -1;
-    return limits.timeLeftMs >= 0 ? limits.timeLeftMs : limits.matchMs;
+    const long long given = limits.timeLeftMs != kInfoUnset ? limits.timeLeftMs : limits.matchMs;
+    const long long left = given - sUsedMs;
+    return left > 0 ? left : 0;
 }
 
 // Our moves the rest of the match is shared over, with `stones` played on
-// a board of `cells`.
-static int movesToPlan(int stones, int cells)
+// a board of `cells` under `rule`.
+static int movesToPlan(int stones, int cells, int rule)
 {
-    const int stonesLeft = smaller(kPlannedGameStones, cells) - stones;
-    const int ours = stonesLeft / 2;
+    const int ruleIndex = rule >= 0 && rule < 4 ? rule : kRuleFreestyle;
+    int gameStones = kGameStones15[ruleIndex] + (cells > 15 * 15 ? kLargeBoardExtraStones : 0);
+    gameStones = smaller(gameStones, cells);
+    const int ours = (gameStones - stones) / 2;
     return ours > kMinMovesToPlan ? ours : kMinMovesToPlan;
 }
 
@@ -77,7 +113,7 @@ TimePlan planTime(const StrongLimits &limits, int stones, int cells)
     long long turn = limits.turnMs;
     if (turn < 0 && matchLeft < 0)
         turn = kDefaultTurnMs;
-    if (turn == 0)
+    if (turn == 0 || (matchLeft >= 0 && matchLeft <= kQuickOnlyMs))
         return TimePlan{0, 0};
     long long soft = kNoLimit, hard = kNoLimit;
     if (turn > 0) {
@@ -86,9 +122,9 @@ TimePlan planTime(const StrongLimits &limits, int stones, int cells)
     }
     if (matchLeft >= 0) {
         const long long left = lessMargin(matchLeft);
-        const long long share = left / movesToPlan(stones, cells);
+        const long long share = left / movesToPlan(stones, cells, limits.rule);
         soft = smaller(soft, share);
-        hard = smaller(hard, share * kHardShares);
+        hard = smaller(hard, smaller(share * kHardShares, left / kHardFraction));
     }
     return TimePlan{smaller(soft, hard), hard};
 }

@@ -4,6 +4,7 @@
 // leaf looks for a win by fours before it trusts the static evaluation.
 #include "strong/search.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "strong/clock.h"
@@ -33,19 +34,21 @@ struct TtEntry {
     uint8_t bound;
 };
 
-constexpr int kTtMaxBits = 22;
-constexpr int kTtMinBits = 10;
-constexpr long long kDefaultMemory = 128LL << 20;
-static TtEntry sTt[1 << kTtMaxBits];
-static uint64_t sTtMask = (1ULL << kTtMaxBits) - 1;
-// Whether any entry may be written: the table starts zeroed, and clearing
-// untouched memory would only fault its pages in before the first move.
+// The table is the one block of memory sized at run time: its size comes
+// from the manager's budget, known only once the game's INFO has come.
+// Entries are placed by the key modulo their count, so any count fits a
+// budget; calloc hands back pages the system zeroes as they are touched,
+// so only the part a search reaches is ever resident.
+constexpr long long kTtMinEntries = 1 << 10;
+static TtEntry *sTt = nullptr;
+static uint64_t sTtEntries = 0;
+// Whether any entry may have been written since the table was last zeroed.
 static bool sTtUsed = false;
 
 static void clearTable()
 {
-    if (sTtUsed)
-        std::memset(sTt, 0, sizeof(TtEntry) * (sTtMask + 1));
+    if (sTtUsed && sTt)
+        std::memset(sTt, 0, sizeof(TtEntry) * sTtEntries);
     sTtUsed = false;
 }
 
@@ -55,7 +58,6 @@ struct SearchState {
     long long nextCheck;     // the node count at which the limits are read next
     int rootScore;           // the score of the root's best move so far
     bool stopped;
-    bool mayStop; // the first iteration always finishes
     int killer[kMaxPly][2];
     int history[2][kPadCells];
     int pvLength[kMaxPly];
@@ -64,17 +66,25 @@ struct SearchState {
 
 static SearchState sState;
 
-void searchSetMemory(long long memoryBytes)
+long long searchSetMemory(long long tableBytes)
 {
-    const long long budget = (memoryBytes > 0 ? memoryBytes : kDefaultMemory) / 2;
-    int bits = kTtMinBits;
-    while (bits < kTtMaxBits && (static_cast<long long>(sizeof(TtEntry)) << (bits + 1)) <= budget)
-        bits++;
-    // Emptied at the old size: past the mask the table is always empty, so
-    // a larger table finds its new part empty and a smaller one leaves none
-    // of its old entries behind.
-    clearTable();
-    sTtMask = (1ULL << bits) - 1;
+    long long entries = tableBytes / static_cast<long long>(sizeof(TtEntry));
+    entries = entries < kTtMinEntries ? kTtMinEntries : entries;
+    if (sTt && static_cast<uint64_t>(entries) == sTtEntries) {
+        clearTable();
+        return entries * static_cast<long long>(sizeof(TtEntry));
+    }
+    std::free(sTt);
+    sTt = static_cast<TtEntry *>(std::calloc(static_cast<size_t>(entries), sizeof(TtEntry)));
+    // Refused that much, the engine plays on with the smallest table rather
+    // than none at all.
+    if (!sTt) {
+        entries = kTtMinEntries;
+        sTt = static_cast<TtEntry *>(std::calloc(static_cast<size_t>(entries), sizeof(TtEntry)));
+    }
+    sTtEntries = sTt ? static_cast<uint64_t>(entries) : 0;
+    sTtUsed = false;
+    return static_cast<long long>(sTtEntries * sizeof(TtEntry));
 }
 
 void searchClear()
@@ -103,8 +113,6 @@ static uint64_t ttKey(const Position &pos)
 
 static void checkLimits(SearchState *st)
 {
-    if (!st->mayStop)
-        return;
     if (st->limits->maxNodes && st->nodes >= st->limits->maxNodes)
         st->stopped = true;
     if (st->limits->useClock && clockNowMs() - st->limits->startMs >= st->limits->hardMs)
@@ -191,7 +199,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
     }
     // Step 3. The transposition table.
     const uint64_t key = ttKey(*pos);
-    TtEntry &entry = sTt[key & sTtMask];
+    TtEntry &entry = sTt[key % sTtEntries];
     int ttMove = kNoCell;
     if (entry.key == key) {
         ttMove = entry.move;
@@ -276,6 +284,36 @@ static int searchIteration(Position *pos, int depth, int lastScore, SearchState 
     }
 }
 
+// How far past the plan's soft time the next iteration may begin, in
+// percent: a best move that changed or a score that fell asks for a longer
+// look, a best move that held for several iterations for a shorter one.
+constexpr int kUnstablePercent = 200;
+constexpr int kFallingPercent = 150;
+constexpr int kStablePercent = 70;
+constexpr int kFallingScore = 30;
+constexpr int kStableIterations = 4;
+constexpr int kTimeTrendFrom = 4; // shallower iterations change their minds too often to read
+
+static int softPercent(int depth, bool changed, int stableFor, int score, int lastScore)
+{
+    if (depth < kTimeTrendFrom)
+        return 100;
+    int percent = changed ? kUnstablePercent : stableFor >= kStableIterations ? kStablePercent : 100;
+    if (score < lastScore - kFallingScore && percent < kFallingPercent)
+        percent = kFallingPercent;
+    return percent;
+}
+
+static void keepIteration(const SearchState *st, int score, int depth, SearchOutcome *out)
+{
+    out->move = st->pv[0][0];
+    out->score = score;
+    out->depth = depth;
+    out->pvLength = st->pvLength[0] < kStrongMaxPv ? st->pvLength[0] : kStrongMaxPv;
+    for (int i = 0; i < out->pvLength; i++)
+        out->pv[i] = st->pv[0][i];
+}
+
 void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
 {
     SearchState *st = &sState;
@@ -293,34 +331,30 @@ void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
     out->depth = 0;
     out->pvLength = 0;
     const int maxDepth = limits.maxDepth > 0 ? limits.maxDepth : kMaxPly - 4;
-    int lastScore = 0;
+    int lastScore = 0, stableFor = 0;
     for (int depth = 1; depth <= maxDepth; depth++) {
-        st->mayStop = depth > 1;
         const int score = searchIteration(pos, depth, lastScore, st);
-        if (st->stopped && st->pvLength[0] > 0 && st->pv[0][0] != out->move) {
-            // Cut short, the iteration had still searched this move fully
-            // and found it better than the first: a deeper look beats the
-            // last finished one.
-            out->move = st->pv[0][0];
-            out->score = st->rootScore;
-            out->pvLength = st->pvLength[0] < kStrongMaxPv ? st->pvLength[0] : kStrongMaxPv;
-            for (int i = 0; i < out->pvLength; i++)
-                out->pv[i] = st->pv[0][i];
-        }
-        if (st->stopped || st->pvLength[0] == 0)
+        if (st->stopped) {
+            // Cut short, the iteration had still searched its best move
+            // fully and found it better than the first: a deeper look beats
+            // the last finished one.
+            if (st->pvLength[0] > 0 && st->pv[0][0] != out->move) {
+                keepIteration(st, st->rootScore, out->depth, out);
+            }
             break;
+        }
+        if (st->pvLength[0] == 0)
+            break;
+        const bool changed = st->pv[0][0] != out->move;
+        stableFor = changed ? 0 : stableFor + 1;
+        const int percent = softPercent(depth, changed, stableFor, score, lastScore);
         lastScore = score;
-        out->move = st->pv[0][0];
-        out->score = score;
-        out->depth = depth;
-        out->pvLength = st->pvLength[0] < kStrongMaxPv ? st->pvLength[0] : kStrongMaxPv;
-        for (int i = 0; i < out->pvLength; i++)
-            out->pv[i] = st->pv[0][i];
+        keepIteration(st, score, depth, out);
         if (score > kMateBound)
             break;
         if (limits.maxNodes && st->nodes >= limits.maxNodes)
             break;
-        if (limits.useClock && clockNowMs() - limits.startMs >= limits.softMs)
+        if (limits.useClock && clockNowMs() - limits.startMs >= limits.softMs * percent / 100)
             break;
     }
     out->nodes = st->nodes;

@@ -30,9 +30,9 @@ struct SearchOutcome {
     int pv[kStrongMaxPv];
 };
 
-// Sizes the transposition table for `memoryBytes` (<= 0: the default) and
-// empties it.
-void searchSetMemory(long long memoryBytes);
+// Sizes the transposition table to about `tableBytes` (at least a small
+// floor) and empties it; returns the bytes it holds.
+long long searchSetMemory(long long tableBytes);
 
 // Forgets the table, killers and history.
 void searchClear();

@@ -26,13 +26,19 @@ inline int strongRuleOf(int infoRule)
     return infoRule & 1 ? kRuleStandard : kRuleFreestyle;
 }
 
-// What one think may spend. Times in milliseconds; a negative time means the
-// manager never gave it.
+// The memory the engine holds with no budget from the manager, and the
+// least it can work in: a smaller budget is raised to it.
+constexpr long long kStrongDefaultMemory = 128LL << 20;
+constexpr long long kStrongMinMemory = 16LL << 20;
+
+// What one think may spend. Times in milliseconds; a negative turn or
+// match time means the manager never gave it.
 struct StrongLimits {
     int turnMs;              // per move; 0 asks for an answer at once
     int matchMs;             // the whole match; 0 means no match limit
-    int timeLeftMs;          // of the match, before this move
-    long long memoryBytes;   // for all of the engine's tables; <= 0 means the default
+    int timeLeftMs;          // of the match, before this move; kInfoUnset when not
+                             // given, below 0 when the manager's tolerance is spent
+    long long memoryBytes;   // for everything the engine holds; <= 0 means the default
     int maxDepth;            // deepest iteration; 0 for no limit (tests and bench)
     long long maxNodes;      // node budget; 0 for no limit (tests and bench)
     int rule;                // StrongRule; 0 freestyle
@@ -65,9 +71,13 @@ struct StrongResult {
     Coord pv[kStrongMaxPv];  // the expected line, move first
 };
 
-// Forgets everything learned in the game so far (tables, history): a new
-// game begins.
+// Forgets everything learned in the game so far (tables, history, the
+// match time used): a new game begins.
 void strongNewGame();
+
+// Told that INFO stored the setting `key`: a fresh time_left restarts the
+// engine's own count of the match time it has used.
+void strongInfoSet(const char *key);
 
 // Chooses the move of side 1 on `board` (size by size in play, at least one
 // empty cell; 1 the side to move's stones, -1 the other side's). `board` is

@@ -11,23 +11,27 @@
 #include "strong/vct.h"
 
 constexpr int kRootVcfFours = 30;
-// The VCF budget: fixed under depth or node limits, else scaled to the time
-// plan (about 400 fours a millisecond, a tenth of the move), with a floor
-// that answers a zero plan at once.
+// Under depth or node limits (tests, the bench) the root's threat searches
+// have node budgets, so that a result depends on the position alone.
 constexpr long long kRootVcfNodes = 200000;
-constexpr long long kVcfNodesPerMs = 40;
-constexpr long long kMinVcfNodes = 2000;
+constexpr long long kRootVctNodes = 60000;
+constexpr int kDefenceShare = 10; // each candidate's check gets this fraction
+// Under a clock each stage has a share of the hard limit, counted from the
+// think's start, and the hard limit itself ends everything. The win by
+// fours comes first and may take an eighth; our threats end by a tenth, the
+// other side's by a fifth, the defence marking by two fifths: the rest is
+// the search's.
+constexpr int kVcfShare = 8;
+constexpr int kVctSharePercent = 10;
+constexpr int kTheirVctSharePercent = 20;
+constexpr int kDefenceSharePercent = 40;
+// With no time to search (timeout_turn 0, a match clock run out) the win
+// by fours still gets a short look: a few thousand fours take a few
+// milliseconds.
+constexpr long long kQuickVcfNodes = 2000;
 // Threat searches at the root: ours once, the other side's once and then
 // once after each of our best-ordered candidates when it has one.
 constexpr int kRootVctThreats = 12;
-// Node budgets under depth or node limits; under a clock they scale with
-// the time plan (the threat search runs at about 200 nodes a millisecond and
-// takes about a twentieth of the move).
-constexpr long long kRootVctNodes = 60000;
-constexpr long long kVctNodesPerMs = 10;
-constexpr long long kMinVctNodes = 1000;
-constexpr long long kMaxVctNodes = 400000;
-constexpr int kDefenceShare = 10; // each candidate's check gets this fraction
 // Filtering the root by the other side's threat search: over 40
 // candidates it cost more time than it saved games at 300 ms a move; over
 // the best 12 it breaks even there and has more budget at longer times.
@@ -38,12 +42,54 @@ constexpr int kDefenceCandidates = 12;
 // defender's fours), its length not counted.
 constexpr int kVctWinScore = kMate - 2 * kRootVctThreats - 1;
 
+// What each stage of one think may spend: node budgets (0 for none) and
+// deadlines on clockNowMs() (kNoDeadline for none).
+struct StageLimits {
+    long long vcfNodes, vctNodes, defenceNodes;
+    long long vcfBy, vctBy, theirVctBy, defenceBy, hardBy;
+    bool search; // whether the main search runs at all
+};
+
+static long long shareOf(long long startMs, long long hardMs, int percent)
+{
+    return startMs + hardMs * percent / 100;
+}
+
+static StageLimits stageLimits(bool fixed, long long startMs, const TimePlan &plan)
+{
+    if (fixed)
+        return StageLimits{kRootVcfNodes, kRootVctNodes, kRootVctNodes / kDefenceShare, kNoDeadline,
+                           kNoDeadline,   kNoDeadline,   kNoDeadline,                   kNoDeadline, true};
+    if (plan.hardMs <= 0)
+        return StageLimits{kQuickVcfNodes, 0, 0, kNoDeadline, startMs, startMs, startMs, startMs, false};
+    return StageLimits{kRootVcfNodes,
+                       0,
+                       0,
+                       shareOf(startMs, plan.hardMs, 100 / kVcfShare),
+                       shareOf(startMs, plan.hardMs, kVctSharePercent),
+                       shareOf(startMs, plan.hardMs, kTheirVctSharePercent),
+                       shareOf(startMs, plan.hardMs, kDefenceSharePercent),
+                       startMs + plan.hardMs,
+                       true};
+}
+
+// The engine's footprint outside the transposition table: code, stacks,
+// the shape, threat-search and position tables, the C++ runtime; measured
+// as the peak resident set of a think with the smallest table.
+constexpr long long kStrongFixedMemory = 12LL << 20;
+// The share of the rest of the budget the table takes: the system rounds
+// every allocation up to whole pages and the manager may count a little of
+// what the engine cannot see.
+constexpr long long kTableSharePercent = 90;
+static_assert(kStrongMinMemory > kStrongFixedMemory, "the minimum leaves room for a table");
+
 static Position sRoot;
 
 void strongNewGame()
 {
     shapesInit();
     searchClear();
+    clockNewGame();
 }
 
 static void answer(StrongResult *result, int cell, int score)
@@ -63,17 +109,9 @@ static void copyLine(StrongResult *result, const int *cells, int length)
         result->pv[i] = Coord{cellX(cells[i]), cellY(cells[i])};
 }
 
-// The first move of the picker: the answer when there is no time to search.
-static int bestOrdered(const Position &pos)
-{
-    MovePick pick;
-    pickStart(&pick, pos, PickHints{kNoCell, {kNoCell, kNoCell}, nullptr});
-    return pickNext(&pick);
-}
-
 // The moves that need no search: a five, the block of the other side's
-// five, a win by fours. Returns the cell or kNoCell.
-static int quickAnswer(Position *pos, long long vcfNodes, long long vctNodes, StrongResult *result)
+// five, a win by fours, a win by threats. Returns the cell or kNoCell.
+static int quickAnswer(Position *pos, const StageLimits &stages, StrongResult *result)
 {
     const int us = pos->sideToMove;
     if (pos->threatCount[us][kThreatFive]) {
@@ -85,13 +123,13 @@ static int quickAnswer(Position *pos, long long vcfNodes, long long vctNodes, St
         return findThreat(*pos, us ^ 1, kThreatFive);
     }
     VcfLine line;
-    if (vcfSolve(pos, kRootVcfFours, vcfNodes, &line, &result->nodes)) {
+    if (vcfSolve(pos, kRootVcfFours, stages.vcfNodes, &line, &result->nodes, stages.vcfBy)) {
         result->score = kMate - line.length;
         copyLine(result, line.cells, line.length);
         return line.cells[0];
     }
     int first = kNoCell;
-    if (vctNodes > 0 && vctSolve(pos, kRootVctThreats, vctNodes, &first, &result->nodes)) {
+    if (stages.search && vctSolve(pos, kRootVctThreats, stages.vctNodes, &first, &result->nodes, stages.vctBy)) {
         result->score = kVctWinScore;
         return first;
     }
@@ -99,28 +137,40 @@ static int quickAnswer(Position *pos, long long vcfNodes, long long vctNodes, St
 }
 
 // Whether the other side, given the move, wins by threats.
-static bool theyWinByThreats(Position *pos, long long maxNodes, long long *nodes)
+static bool theyWinByThreats(Position *pos, long long maxNodes, long long deadlineMs, long long *nodes)
 {
     pos->sideToMove ^= 1;
-    const bool win = vctSolve(pos, kRootVctThreats, maxNodes, nullptr, nodes);
+    const bool win = vctSolve(pos, kRootVctThreats, maxNodes, nullptr, nodes, deadlineMs);
     pos->sideToMove ^= 1;
     return win;
+}
+
+// The time a candidate's check may take: an equal part of what is left of
+// the stage for the candidates still to check.
+static long long candidateDeadline(long long stageBy, int left)
+{
+    if (stageBy == kNoDeadline)
+        return kNoDeadline;
+    const long long now = clockNowMs();
+    return stageBy <= now ? now : now + (stageBy - now) / left;
 }
 
 // When the other side threatens a win by threats, the root keeps only the
 // best-ordered candidates after which it no longer does; false when there
 // is no threat or no candidate stops it (the search then chooses freely).
-static bool markDefences(Position *pos, long long vctNodes, bool *allowed, long long *nodes)
+// A check cut short proves nothing, so its candidate stays.
+static bool markDefences(Position *pos, const StageLimits &stages, bool *allowed, long long *nodes)
 {
-    if (vctNodes <= 0 || !theyWinByThreats(pos, vctNodes, nodes))
+    if (!theyWinByThreats(pos, stages.vctNodes, stages.theirVctBy, nodes))
         return false;
     MovePick pick;
     pickStart(&pick, *pos, PickHints{kNoCell, {kNoCell, kNoCell}, nullptr});
     int kept = 0;
     for (int i = 0, cell; i < kDefenceCandidates && (cell = pickNext(&pick)) != kNoCell; i++) {
+        const long long by = candidateDeadline(stages.defenceBy, kDefenceCandidates - i);
         positionMake(pos, cell);
         // Our four must be answered first: the threat search starts with it.
-        const bool lost = vctSolve(pos, kRootVctThreats, vctNodes / kDefenceShare, nullptr, nodes);
+        const bool lost = vctSolve(pos, kRootVctThreats, stages.defenceNodes, nullptr, nodes, by);
         positionUndo(pos);
         allowed[cell] = !lost;
         kept += !lost;
@@ -158,6 +208,86 @@ static int firstLegal(const Position &pos)
     return kNoCell;
 }
 
+// The memory a think's tables are sized from: the manager's budget, the
+// default when there is none, never below the working minimum.
+static long long memoryBudget(long long memoryBytes)
+{
+    const long long budget = memoryBytes > 0 ? memoryBytes : kStrongDefaultMemory;
+    return budget < kStrongMinMemory ? kStrongMinMemory : budget;
+}
+
+// Sizes every table from the budget: what the engine holds outside the
+// transposition table is a fixed footprint, and the table takes what is
+// left of the budget less a reserve for what the system rounds up.
+static void sizeTables(long long memoryBytes)
+{
+    const long long budget = memoryBudget(memoryBytes);
+    searchSetMemory((budget - kStrongFixedMemory) / 100 * kTableSharePercent);
+}
+
+// The first move in the picker's order the root allows, else the picker's
+// first: the answer when the search had no time to finish a move.
+static int firstAllowed(const Position &pos, const bool *rootMoves)
+{
+    MovePick pick;
+    pickStart(&pick, pos, PickHints{kNoCell, {kNoCell, kNoCell}, nullptr});
+    const int first = pickNext(&pick);
+    if (!rootMoves)
+        return first;
+    for (int cell = first; cell != kNoCell; cell = pickNext(&pick))
+        if (rootMoves[cell])
+            return cell;
+    return first;
+}
+
+// The root's moves once the defences and renju's legal moves are marked;
+// null when the search may play any move.
+static const bool *rootMovesOf(const Position &pos, bool defend, bool renjuBlack, bool *allowed)
+{
+    if (!renjuBlack)
+        return defend ? allowed : nullptr;
+    // Renju's black searches only its legal moves at the root; deeper,
+    // the search does not yet tell forbidden cells apart.
+    bool any = false;
+    for (int i = 0; i < pos.cellCount; i++) {
+        const int c = pos.cells[i];
+        allowed[c] = (defend ? allowed[c] : true) && !sForbidden[c];
+        any = any || (allowed[c] && pos.stone[c] == kCellEmpty);
+    }
+    return any ? allowed : nullptr;
+}
+
+// No quick answer: the defences, then the search within the plan. Returns
+// the move, with its score and line in `result`.
+static int searchAnswer(const StrongLimits &limits, bool fixed, bool renjuBlack, long long start,
+                        const TimePlan &plan, const StageLimits &stages, StrongResult *result)
+{
+    static bool allowed[kPadCells];
+    std::memset(allowed, 0, sizeof(allowed));
+    const bool defend = kDefendThreats && stages.search && markDefences(&sRoot, stages, allowed, &result->nodes);
+    const bool *rootMoves = rootMovesOf(sRoot, defend, renjuBlack, allowed);
+    SearchOutcome outcome;
+    outcome.move = kNoCell;
+    if (stages.search && !deadlinePassed(stages.hardBy)) {
+        const SearchLimits searchLimits{start,          plan.softMs,     plan.hardMs, !fixed, limits.maxDepth,
+                                        limits.maxNodes, rootMoves};
+        searchRun(&sRoot, searchLimits, &outcome);
+        result->nodes += outcome.nodes;
+        result->depth = outcome.depth;
+    }
+    if (outcome.move == kNoCell)
+        return firstAllowed(sRoot, rootMoves);
+    result->score = outcome.score;
+    copyLine(result, outcome.pv, outcome.pvLength);
+    return outcome.move;
+}
+
+void strongInfoSet(const char *key)
+{
+    if (std::strcmp(key, "time_left") == 0)
+        clockTimeLeftArrived();
+}
+
 void strongThink(const Board &board, const StrongLimits &limits, StrongResult *result)
 {
     const long long start = clockNowMs();
@@ -167,10 +297,12 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
     // The table is kept over a game's moves unless the memory limit changes;
     // a think under depth or node limits starts from an empty one, so that
     // its result depends on the position alone.
+    static bool sized = false;
     static long long sizedFor = 0;
-    if (limits.maxDepth > 0 || limits.maxNodes > 0 || limits.memoryBytes != sizedFor) {
-        searchSetMemory(limits.memoryBytes);
+    if (fixed || !sized || limits.memoryBytes != sizedFor) {
+        sizeTables(limits.memoryBytes);
         sizedFor = limits.memoryBytes;
+        sized = true;
     }
     vcfClear();
     vctClear();
@@ -181,51 +313,15 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
     for (int i = 0; i < sRoot.cellCount; i++)
         stones += sRoot.stone[sRoot.cells[i]] != kCellEmpty;
     const TimePlan plan = planTime(limits, stones, sRoot.cellCount);
-    long long vctNodes = fixed ? kRootVctNodes : plan.hardMs * kVctNodesPerMs;
-    if (!fixed && plan.hardMs > 0)
-        vctNodes = vctNodes < kMinVctNodes ? kMinVctNodes : vctNodes > kMaxVctNodes ? kMaxVctNodes : vctNodes;
-    long long vcfNodes = fixed ? kRootVcfNodes : plan.hardMs * kVcfNodesPerMs;
-    vcfNodes = vcfNodes < kMinVcfNodes ? kMinVcfNodes : vcfNodes > kRootVcfNodes ? kRootVcfNodes : vcfNodes;
-    int cell = quickAnswer(&sRoot, vcfNodes, vctNodes, result);
+    const StageLimits stages = stageLimits(fixed, start, plan);
+    int cell = quickAnswer(&sRoot, stages, result);
     if (renjuBlack && cell != kNoCell && sForbidden[cell]) {
         cell = kNoCell;
         result->score = 0;
         result->pvLength = 0;
     }
-    if (cell == kNoCell) {
-        static bool allowed[kPadCells];
-        std::memset(allowed, 0, sizeof(allowed));
-        const bool searching = fixed || plan.hardMs > 0;
-        const bool defend = kDefendThreats && searching && markDefences(&sRoot, vctNodes, allowed, &result->nodes);
-        const bool *rootMoves = defend ? allowed : nullptr;
-        // Renju's black searches only its legal moves at the root; deeper,
-        // the search does not yet tell forbidden cells apart.
-        if (renjuBlack) {
-            bool any = false;
-            for (int i = 0; i < sRoot.cellCount; i++) {
-                const int c = sRoot.cells[i];
-                allowed[c] = (defend ? allowed[c] : true) && !sForbidden[c];
-                any = any || (allowed[c] && sRoot.stone[c] == kCellEmpty);
-            }
-            rootMoves = any ? allowed : nullptr;
-        }
-        SearchLimits searchLimits{
-            start, plan.softMs, plan.hardMs, !fixed, limits.maxDepth, limits.maxNodes, rootMoves};
-        SearchOutcome outcome;
-        outcome.move = kNoCell;
-        if (fixed || plan.hardMs > 0) {
-            searchRun(&sRoot, searchLimits, &outcome);
-            result->nodes += outcome.nodes;
-            result->depth = outcome.depth;
-        }
-        if (outcome.move != kNoCell) {
-            cell = outcome.move;
-            result->score = outcome.score;
-            copyLine(result, outcome.pv, outcome.pvLength);
-        } else {
-            cell = bestOrdered(sRoot);
-        }
-    }
+    if (cell == kNoCell)
+        cell = searchAnswer(limits, fixed, renjuBlack, start, plan, stages, result);
     if (renjuBlack && cell != kNoCell && sForbidden[cell]) {
         const int legal = firstLegal(sRoot);
         cell = legal != kNoCell ? legal : cell;
@@ -237,4 +333,5 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
             cell = sRoot.cells[i];
     answer(result, cell, result->score);
     result->elapsedMs = static_cast<int>(clockNowMs() - start);
+    clockCharge(result->elapsedMs);
 }

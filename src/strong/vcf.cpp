@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#include "strong/clock.h"
+
+constexpr long long kCheckEvery = 1024; // fours tried between readings of the clock
+
 // Failures only: a win is rebuilt each time so its proof line comes back.
 struct VcfEntry {
     uint64_t key;
@@ -21,7 +25,9 @@ constexpr uint64_t kWhiteKey = 0x6a09e667f3bcc908ULL;
 struct VcfSearch {
     long long nodes;
     long long maxNodes;
-    bool outOfNodes;
+    long long deadlineMs;
+    long long nextCheck; // the node count at which the clock is read next
+    bool outOfNodes;     // out of nodes or out of time
     VcfLine *line;
 };
 
@@ -61,6 +67,17 @@ static int listFours(const Position &pos, int forced, int out[])
 }
 
 static bool vcfNode(Position *pos, int depth, int ply, VcfSearch *search);
+
+static bool outOfBudget(VcfSearch *search)
+{
+    if (search->maxNodes && search->nodes >= search->maxNodes)
+        search->outOfNodes = true;
+    if (!search->outOfNodes && search->nodes >= search->nextCheck) {
+        search->nextCheck = search->nodes + kCheckEvery;
+        search->outOfNodes = deadlinePassed(search->deadlineMs);
+    }
+    return search->outOfNodes;
+}
 
 // Plays four `c` and the defender's block, and goes on from there.
 static bool tryFour(Position *pos, int c, int depth, int ply, VcfSearch *search)
@@ -105,10 +122,8 @@ static bool vcfNode(Position *pos, int depth, int ply, VcfSearch *search)
     }
     if (depth <= 0 || foursOf(*pos, att) == 0)
         return false;
-    if (search->maxNodes && search->nodes >= search->maxNodes) {
-        search->outOfNodes = true;
+    if (outOfBudget(search))
         return false;
-    }
     const uint64_t key = vcfKey(*pos);
     VcfEntry &entry = sTable[key & kVcfMask];
     if (entry.key == key && entry.depth >= depth)
@@ -124,9 +139,9 @@ static bool vcfNode(Position *pos, int depth, int ply, VcfSearch *search)
     return false;
 }
 
-bool vcfSolve(Position *pos, int maxFours, long long maxNodes, VcfLine *line, long long *nodes)
+bool vcfSolve(Position *pos, int maxFours, long long maxNodes, VcfLine *line, long long *nodes, long long deadlineMs)
 {
-    VcfSearch search{0, maxNodes, false, line};
+    VcfSearch search{0, maxNodes, deadlineMs, kCheckEvery, false, line};
     if (line)
         line->length = 0;
     const bool win = vcfNode(pos, maxFours, 0, &search);

@@ -3,6 +3,7 @@
 // defender cannot stop.
 #pragma once
 
+#include "strong/clock.h"
 #include "strong/position.h"
 
 constexpr int kVcfMaxLine = 64;
@@ -20,9 +21,11 @@ struct VcfLine {
 void vcfClear();
 
 // Whether the side to move wins by at most `maxFours` fours (the five not
-// counted), spending at most `maxNodes` tried fours (0: no limit). On a win
+// counted), spending at most `maxNodes` tried fours (0: no limit) and
+// stopping at `deadlineMs` on clockNowMs() (kNoDeadline: none). On a win
 // `line` (when not null) gets the proof. `nodes` counts the fours tried.
-bool vcfSolve(Position *pos, int maxFours, long long maxNodes, VcfLine *line, long long *nodes);
+bool vcfSolve(Position *pos, int maxFours, long long maxNodes, VcfLine *line, long long *nodes,
+              long long deadlineMs = kNoDeadline);
 
 // The fours that count towards a VCF: cells where `side` makes a four or
 // better.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "strong/clock.h"
 #include "strong/vcf.h"
 
 constexpr int kDefenderVcfFours = 8;
@@ -12,6 +13,7 @@ constexpr long long kDefenderVcfNodes = 300;
 constexpr int kAttackerVcfFours = 10;
 constexpr long long kAttackerVcfNodes = 300;
 constexpr int kMaxThreatMoves = 24;
+constexpr long long kCheckEvery = 1024; // nodes between readings of the clock
 
 struct VctEntry {
     uint64_t key;
@@ -24,7 +26,9 @@ static VctEntry sTable[1 << kVctTableBits];
 struct VctSearch {
     long long nodes;
     long long maxNodes;
-    bool outOfNodes;
+    long long deadlineMs;
+    long long nextCheck; // the node count at which the clock is read next
+    bool outOfNodes;     // out of nodes or out of time
 };
 
 void vctClear()
@@ -70,6 +74,10 @@ static bool outOfBudget(VctSearch *search)
 {
     if (search->maxNodes && search->nodes >= search->maxNodes)
         search->outOfNodes = true;
+    if (!search->outOfNodes && search->nodes >= search->nextCheck) {
+        search->nextCheck = search->nodes + kCheckEvery;
+        search->outOfNodes = deadlinePassed(search->deadlineMs);
+    }
     return search->outOfNodes;
 }
 
@@ -165,9 +173,9 @@ static bool defend(Position *pos, int depth, VctSearch *search)
     return answers > 0;
 }
 
-bool vctSolve(Position *pos, int maxThreats, long long maxNodes, int *firstMove, long long *nodes)
+bool vctSolve(Position *pos, int maxThreats, long long maxNodes, int *firstMove, long long *nodes, long long deadlineMs)
 {
-    VctSearch search{0, maxNodes, false};
+    VctSearch search{0, maxNodes, deadlineMs, kCheckEvery, false};
     const bool win = attack(pos, maxThreats, &search, firstMove);
     if (nodes)
         *nodes += search.nodes;

@@ -222,7 +222,7 @@ EMSCRIPTEN_KEEPALIVE const char *ostrelReset()
 EMSCRIPTEN_KEEPALIVE const char *ostrelResetStrong()
 {
     protocolReset();
-    protocolSetEngine(ProtocolEngine{"Ostrel Strong", "2026", strongMove, strongNewGame});
+    protocolSetEngine(ProtocolEngine{"Ostrel Strong", "2026", strongMove, strongNewGame, nullptr});
     strongNewGame();
     return captureOutput([](FILE *out) { protocolGreet(out); });
 }
