@@ -196,6 +196,7 @@ args=(-each "tc=$tc" maxmemory=350000000
     echo "engine:   $engineCmd"
     echo "opponent: $opponentCmd"
     echo "records:  $out"
+    echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 } | tee "$out/summary.txt"
 
 started=$(date +%s)
@@ -205,6 +206,7 @@ status=0
 wait "$cliPid" || status=$?
 cliPid=
 elapsed=$(($(date +%s) - started))
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/summary.txt"
 [ "$status" = 0 ] || { echo "c-gomoku-cli exited with $status; see $out/cli.out" >&2; tail -5 "$out/cli.out" >&2; }
 
 # One pass over the SGF records: per game the players, the result and its
