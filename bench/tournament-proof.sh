@@ -212,7 +212,8 @@ echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/summ
 # One pass over the SGF records: per game the players, the result and its
 # reason, and each played move's time on the manager's clock.
 awk -v ours="$ourName" -v other="$opponentName" -v self="$([ "$opponent" = self ] && echo 1 || echo 0)" \
-    -v turnMs="$turnMs" -v matchMs="$matchMs" -v elapsed="$elapsed" '
+    -v turnMs="$turnMs" -v matchMs="$matchMs" -v elapsed="$elapsed" \
+    -v overFile="$out/over-limit.txt" -v letters=abcdefghijklmnopqrstuvwxyz '
     function tag(s, key,    r) {
         if (!match(s, key "\\[[^]]*\\]")) return ""
         r = substr(s, RSTART + length(key) + 1, RLENGTH - length(key) - 2)
@@ -240,19 +241,26 @@ awk -v ours="$ourName" -v other="$opponentName" -v self="$([ "$opponent" = self 
         if (line ~ /GN\[/) {
             flush()
             inGame = 1
-            pb = tag(line, "PB"); pw = tag(line, "PW")
+            pb = tag(line, "PB"); pw = tag(line, "PW"); gn = tag(line, "GN")
+            stone = 0
             re = tag(line, "RE"); te = tag(line, "TE")
             next
         }
-        while (match(line, /;[BW]\[[a-z]*\]C\[[0-9]+ms\]/)) {
+        while (match(line, /;[BW]\[[a-z]*\]C\[[^]]*\]/)) {
             mv = substr(line, RSTART, RLENGTH)
             line = substr(line, RSTART + RLENGTH)
+            stone++
+            if (mv !~ /C\[[0-9]+ms\]/) continue
             who = (substr(mv, 2, 1) == "B") ? pb : pw
             t = mv; sub(/.*C\[/, "", t); sub(/ms\]/, "", t); t += 0
             moves[who]++
             cum[who] += t
             if (t > worst[who]) worst[who] = t
-            if (t > turnMs) over[who]++
+            if (t > turnMs) {
+                over[who]++
+                printf "%s game %s stone %d (%s at %d,%d): %d ms\n", who, gn, stone, substr(mv, 2, 1),
+                    index(letters, substr(mv, 4, 1)) - 1, index(letters, substr(mv, 5, 1)) - 1, t > overFile
+            }
         }
     }
     END {
@@ -271,6 +279,7 @@ awk -v ours="$ourName" -v other="$opponentName" -v self="$([ "$opponent" = self 
         }
     }' "$out/games.sgf" | tee -a "$out/summary.txt"
 
+[ -s "$out/over-limit.txt" ] && echo "each move over the turn limit: $out/over-limit.txt" | tee -a "$out/summary.txt"
 grep -E '^Score of' "$out/cli.out" | tail -1 | tee -a "$out/summary.txt" || true
 grep -E '^\[[0-9]+\] engine ' "$out/cli.out" | tee -a "$out/summary.txt" || true
 exit "$status"
