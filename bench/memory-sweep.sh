@@ -28,8 +28,8 @@ budgetsMb=(1 2 5 10 20 50 100 200 350)
 # black to move, nothing forced, so the search runs its whole turn. The
 # second think is white's answer to the engine's reply, given afresh after
 # RESTART as a manager resuming a game would.
-blackStones=(9,9 11,9 10,8 11,7 9,10 9,12 10,12)
-whiteStones=(10,10 10,9 9,7 12,6 8,10 9,11 11,12)
+blackStones=("9,9" "11,9" "10,8" "11,7" "9,10" "9,12" "10,12")
+whiteStones=("10,10" "10,9" "9,7" "12,6" "8,10" "9,11" "11,12")
 
 kbToMb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb * 1024 / 1e6 }'; }
 

@@ -171,7 +171,7 @@ awk -v size="$size" '
 busy=()
 cliPid=
 cleanup() {
-    [ -n "$cliPid" ] && kill "$cliPid" 2> /dev/null || true
+    if [ -n "$cliPid" ]; then kill "$cliPid" 2> /dev/null || true; fi
     for pid in "${busy[@]}"; do kill "$pid" 2> /dev/null || true; done
     wait 2> /dev/null || true
 }
