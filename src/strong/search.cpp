@@ -32,6 +32,7 @@ struct TtEntry {
     int16_t move;
     int8_t depth;
     uint8_t bound;
+    uint16_t generation; // the table's generation that wrote it; an older one reads as empty
 };
 
 // The table is the one block of memory sized at run time: its size comes
@@ -40,16 +41,23 @@ struct TtEntry {
 // budget; calloc hands back pages the system zeroes as they are touched,
 // so only the part a search reaches is ever resident.
 constexpr long long kTtMinEntries = 1 << 10;
+static_assert(sizeof(TtEntry) == 16, "four entries a cache line");
 static TtEntry *sTt = nullptr;
 static uint64_t sTtEntries = 0;
-// Whether any entry may have been written since the table was last zeroed.
-static bool sTtUsed = false;
+// Emptying a table of hundreds of megabytes would take longer than a
+// manager waits for START's OK on a busy machine, so the table is emptied
+// by starting a new generation: entries of any other read as empty. Only
+// when the count wraps is the memory really zeroed, and calloc's zeroes are
+// generation 0, never the current one.
+static uint16_t sGeneration = 1;
 
 static void clearTable()
 {
-    if (sTtUsed && sTt)
+    if (++sGeneration != 0)
+        return;
+    if (sTt)
         std::memset(sTt, 0, sizeof(TtEntry) * sTtEntries);
-    sTtUsed = false;
+    sGeneration = 1;
 }
 
 struct SearchState {
@@ -83,7 +91,7 @@ long long searchSetMemory(long long tableBytes)
         sTt = static_cast<TtEntry *>(std::calloc(static_cast<size_t>(entries), sizeof(TtEntry)));
     }
     sTtEntries = sTt ? static_cast<uint64_t>(entries) : 0;
-    sTtUsed = false;
+    sGeneration = 1;
     return static_cast<long long>(sTtEntries * sizeof(TtEntry));
 }
 
@@ -201,7 +209,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
     const uint64_t key = ttKey(*pos);
     TtEntry &entry = sTt[key % sTtEntries];
     int ttMove = kNoCell;
-    if (entry.key == key) {
+    if (entry.key == key && entry.generation == sGeneration) {
         ttMove = entry.move;
         const int score = scoreFromTt(entry.score, ply);
         if (!pvNode && entry.depth >= depth &&
@@ -265,6 +273,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
     entry.move = static_cast<int16_t>(bestMove);
     entry.depth = static_cast<int8_t>(depth);
     entry.bound = best >= beta ? kBoundLower : best > alphaIn ? kBoundExact : kBoundUpper;
+    entry.generation = sGeneration;
     return best;
 }
 
@@ -321,7 +330,6 @@ void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
     st->nodes = 0;
     st->nextCheck = kCheckEvery;
     st->stopped = false;
-    sTtUsed = true;
     // Killers and history start afresh each think: only the table carries
     // over, and a think under depth or node limits empties that too.
     std::memset(st->killer, 0xff, sizeof(st->killer));
