@@ -26,60 +26,63 @@ struct PlanCase {
     long long softMs, hardMs;
 };
 
-// Turn limits keep 30 ms and 5% back, and begin no iteration after 60% of
-// what remains. A match keeps the same margin back from what is left, then
-// shares it over the moves of ours a game still lasts: (70 - stones) / 2 on
-// 15 by 15 freestyle, (80 - stones) / 2 on 20 by 20, never fewer than 10;
-// the hard limit is four shares and at most a fifth of what is left. At 60
-// ms left or less, and at a negative time_left, only the quick checks run.
+// Every limit keeps 30 ms, 5% and the smaller of 40 ms and 30% back.
+// Turn limits begin no iteration after 60% of what remains. A match keeps
+// the same margin back from what is left, then shares it over the moves of
+// ours a game still lasts: (70 - stones) / 2 on 15 by 15 freestyle,
+// (80 - stones) / 2 on 20 by 20, never fewer than 10; the hard limit is four
+// shares and at most a fifth of what is left. At 60 ms left or less, and at
+// a negative time_left, only the quick checks run.
 const PlanCase kPlanCases[] = {
-    // 1000 - 30 - 50 = 920; 920 * 60 / 100 = 552.
-    {"turn only, 1 s", 1000, kUnset, kUnset, 0, 400, 552, 920},
-    // 5000 - 30 - 250 = 4720; 4720 * 0.6 = 2832.
-    {"turn only, 5 s", 5000, kUnset, kUnset, 30, 225, 2832, 4720},
-    // 100 - 30 - 5 = 65; 65 * 0.6 = 39.
-    {"turn only, 100 ms", 100, kUnset, kUnset, 10, 225, 39, 65},
-    // 20 - 30 - 1 is below zero: nothing left after the margin.
+    // 1000 - 30 - 50 - 40 = 880; 880 * 60 / 100 = 528.
+    {"turn only, 1 s", 1000, kUnset, kUnset, 0, 400, 528, 880},
+    // 5000 - 30 - 250 - 40 = 4680; 4680 * 0.6 = 2808.
+    {"turn only, 5 s", 5000, kUnset, kUnset, 30, 225, 2808, 4680},
+    // 100 - 30 - 5 - 30 = 35; 35 * 0.6 = 21.
+    {"turn only, 100 ms", 100, kUnset, kUnset, 10, 225, 21, 35},
+    // 20 - 30 - 1 - 6 is below zero: nothing left after the margin.
     {"turn shorter than the margin", 20, kUnset, kUnset, 10, 225, 0, 0},
-    // 2147483647 - 30 - 107374182 = 2040109435; * 0.6 = 1224065661.
-    {"the largest turn", INT_MAX, kUnset, kUnset, 0, 400, 1224065661, 2040109435},
-    // 180000 - 30 - 9000 = 170970 over 80 / 2 = 40 moves: 4274; 4 shares
-    // 17096, under a fifth (34194).
-    {"match only, at the start", kUnset, 180000, 180000, 0, 400, 4274, 17096},
-    // 20000 - 30 - 1000 = 18970 over (70 - 100) / 2, raised to 10 moves:
-    // 1897; a fifth of what is left, 3794, is less than 4 shares.
-    {"match only, late: the floor of 10 moves", kUnset, 180000, 20000, 100, 225, 1897, 3794},
-    // 60000 - 30 - 3000 = 56970 over (70 - 10) / 2 = 30 moves: 1899; 7596.
-    {"match given, no time_left yet: the whole match is left", kUnset, 60000, kUnset, 10, 225, 1899, 7596},
-    // 25 cells: a game of 25 stones at most, 12 moves; 9000 - 30 - 450 =
-    // 8520 / 12 = 710; a fifth, 1704.
-    {"match on a small board", kUnset, 9000, 9000, 0, 25, 710, 1704},
-    // Turn 552 / 920 against match 4274 / 17096: the turn is the smaller.
-    {"both, the turn limit binds", 1000, 180000, 180000, 0, 400, 552, 920},
-    // Turn 2832 / 4720; match 10000 - 30 - 500 = 9470 over (70 - 40) / 2 =
-    // 15 moves: 631, a fifth 1894.
-    {"both, the match binds", 5000, 180000, 10000, 40, 225, 631, 1894},
-    // Turn 2832 / 4720; match 30000 - 30 - 1500 = 28470 over 15 moves: 1898,
-    // a fifth 5694.
-    {"both, soft from the match and hard from the turn", 5000, 180000, 30000, 40, 225, 1898, 4720},
-    // 100 - 30 - 5 = 65 over 10 moves: 6; a fifth, 13.
-    {"time_left nearly gone", 5000, 180000, 100, 60, 225, 6, 13},
+    // 2147483647 - 30 - 107374182 - 40 = 2040109395; * 0.6 = 1224065637.
+    {"the largest turn", INT_MAX, kUnset, kUnset, 0, 400, 1224065637, 2040109395},
+    // 180000 - 30 - 9000 - 40 = 170930 over 80 / 2 = 40 moves: 4273; 4
+    // shares 17092, under a fifth (34186).
+    {"match only, at the start", kUnset, 180000, 180000, 0, 400, 4273, 17092},
+    // 20000 - 30 - 1000 - 40 = 18930 over (70 - 100) / 2, raised to 10
+    // moves: 1893; a fifth of what is left, 3786, is less than 4 shares.
+    {"match only, late: the floor of 10 moves", kUnset, 180000, 20000, 100, 225, 1893, 3786},
+    // 60000 - 30 - 3000 - 40 = 56930 over (70 - 10) / 2 = 30 moves: 1897;
+    // 7588.
+    {"match given, no time_left yet: the whole match is left", kUnset, 60000, kUnset, 10, 225, 1897, 7588},
+    // 25 cells: a game of 25 stones at most, 12 moves; 9000 - 30 - 450 - 40
+    // = 8480 / 12 = 706; a fifth, 1696.
+    {"match on a small board", kUnset, 9000, 9000, 0, 25, 706, 1696},
+    // Turn 528 / 880 against match 4273 / 17092: the turn is the smaller.
+    {"both, the turn limit binds", 1000, 180000, 180000, 0, 400, 528, 880},
+    // Turn 2808 / 4680; match 10000 - 30 - 500 - 40 = 9430 over (70 - 40) /
+    // 2 = 15 moves: 628, a fifth 1886.
+    {"both, the match binds", 5000, 180000, 10000, 40, 225, 628, 1886},
+    // Turn 2808 / 4680; match 30000 - 30 - 1500 - 40 = 28430 over 15 moves:
+    // 1895, a fifth 5686.
+    {"both, soft from the match and hard from the turn", 5000, 180000, 30000, 40, 225, 1895, 4680},
+    // 100 - 30 - 5 - 30 = 35 over 10 moves: 3; a fifth, 7.
+    {"time_left nearly gone", 5000, 180000, 100, 60, 225, 3, 7},
     // A 3 s match with 212 ms left and 38 stones on 20 by 20: 212 - 30 - 10
-    // = 172 over (80 - 38) / 2 = 21 moves: 8; four shares 32, a fifth 34.
-    {"a 3 s match, 212 ms left", kUnset, 3000, 212, 38, 400, 8, 32},
+    // - 40 = 132 over (80 - 38) / 2 = 21 moves: 6; four shares 24, a fifth 26.
+    {"a 3 s match, 212 ms left", kUnset, 3000, 212, 38, 400, 6, 24},
     {"time_left at the quick-answer floor", 5000, 180000, 60, 60, 225, 0, 0},
     {"time_left zero", kUnset, 180000, 0, 60, 225, 0, 0},
     {"a negative time_left: the tolerance is being spent", 30000, 180000, -100, 20, 225, 0, 0},
     {"timeout_turn 0 answers at once", 0, kUnset, kUnset, 0, 400, 0, 0},
     {"timeout_turn 0 with a match clock", 0, 180000, 100000, 20, 225, 0, 0},
-    {"nothing given: about a second", kUnset, kUnset, kUnset, 0, 400, 552, 920},
+    {"nothing given: about a second", kUnset, kUnset, kUnset, 0, 400, 528, 880},
     // timeout_match 0 means no match limit, so a time_left is ignored.
-    {"timeout_match 0 and time_left", kUnset, 0, 5000, 10, 225, 552, 920},
-    {"timeout_match 0 with a turn limit", 2000, 0, 5000, 10, 225, 1122, 1870},
+    {"timeout_match 0 and time_left", kUnset, 0, 5000, 10, 225, 528, 880},
+    // 2000 - 30 - 100 - 40 = 1830; 1098.
+    {"timeout_match 0 with a turn limit", 2000, 0, 5000, 10, 225, 1098, 1830},
     // A time_left alone may be a manager's way of saying "unlimited".
-    {"time_left without timeout_match", kUnset, kUnset, 5000, 10, 225, 552, 920},
-    {"negative turn and match count as not given", -5, -100, -7, 0, 400, 552, 920},
-    {"a negative turn with a match clock", -300, 180000, 180000, 0, 400, 4274, 17096},
+    {"time_left without timeout_match", kUnset, kUnset, 5000, 10, 225, 528, 880},
+    {"negative turn and match count as not given", -5, -100, -7, 0, 400, 528, 880},
+    {"a negative turn with a match clock", -300, 180000, 180000, 0, 400, 4273, 17092},
 };
 
 TEST(Clock, PlanTime)
@@ -96,8 +99,8 @@ TEST(Clock, PlanTime)
 }
 
 // Overlines that win nothing make standard's games longer than
-// freestyle's: 180000 - 30 - 9000 = 170970 over (80 - 0) / 2 = 40 moves
-// on 15 by 15, where freestyle plans (70 - 0) / 2 = 35.
+// freestyle's: 180000 - 30 - 9000 - 40 = 170930 over (80 - 0) / 2 = 40
+// moves on 15 by 15, where freestyle plans (70 - 0) / 2 = 35.
 TEST(Clock, PlansTheRulesGameLength)
 {
     StrongLimits limits{};
@@ -105,9 +108,9 @@ TEST(Clock, PlansTheRulesGameLength)
     limits.matchMs = 180000;
     limits.timeLeftMs = 180000;
     limits.rule = kRuleStandard;
-    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4274);
+    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4273);
     limits.rule = kRuleFreestyle;
-    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4884);
+    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4883);
 }
 
 // With a match clock and no time_left the engine counts what it used (each
@@ -399,9 +402,9 @@ TEST(Clock, TranscriptsKeepToTheirLimits)
         long long hardMs; // what the plan must come to
     } cases[] = {
         {"a 3 s match, 212 ms left, 38 stones", 20,
-         "INFO timeout_turn 3000\nINFO timeout_match 3000\nINFO max_memory 350000000\nINFO time_left 212\n", 38, 32},
-        {"100 ms a move, 49 stones, freestyle 20", 20, "INFO timeout_turn 100\nINFO timeout_match 0\n", 49, 65},
-        {"100 ms a move, 49 stones, renju 15", 15, "INFO rule 4\nINFO timeout_turn 100\n", 49, 65},
+         "INFO timeout_turn 3000\nINFO timeout_match 3000\nINFO max_memory 350000000\nINFO time_left 212\n", 38, 24},
+        {"100 ms a move, 49 stones, freestyle 20", 20, "INFO timeout_turn 100\nINFO timeout_match 0\n", 49, 35},
+        {"100 ms a move, 49 stones, renju 15", 15, "INFO rule 4\nINFO timeout_turn 100\n", 49, 35},
         {"time_left -100 in a 180 s match", 20,
          "INFO timeout_turn 30000\nINFO timeout_match 180000\nINFO time_left -100\n", 38, 0},
     };

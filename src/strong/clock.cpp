@@ -10,8 +10,13 @@ constexpr long long kDefaultTurnMs = 1000;
 // Kept back from every limit for what the clock cannot see: starting to
 // reply, the pipe, the manager's own bookkeeping, and a process that waits
 // for a core on a busy machine between two readings of the clock.
+// On a machine whose cores are all busy, the engine's last reading of the
+// clock and the manager's reading of the reply are each a wait for a core
+// away from the reply itself: a short turn keeps back a good part more.
 constexpr long long kMarginMs = 30;
 constexpr int kMarginPercent = 5;
+constexpr long long kBusyMarginMs = 40;
+constexpr int kBusyMarginPercent = 30;
 // An iteration begun after this share of a turn limit would rarely finish
 // before it, so none is begun (the search may stretch it when its best move
 // is unstable).
@@ -76,7 +81,8 @@ void clockCharge(long long ms)
 
 static long long lessMargin(long long ms)
 {
-    const long long left = ms - kMarginMs - ms * kMarginPercent / 100;
+    const long long busy = ms * kBusyMarginPercent / 100;
+    const long long left = ms - kMarginMs - ms * kMarginPercent / 100 - (busy < kBusyMarginMs ? busy : kBusyMarginMs);
     return left > 0 ? left : 0;
 }
 
