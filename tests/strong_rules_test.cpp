@@ -591,7 +591,8 @@ void expectBlackMovesExact(const Grid &grid, RenjuTally *tally)
         for (int i = 0; i < line.length; i++) {
             const int x = cellX(line.cells[i]), y = cellY(line.cells[i]);
             ASSERT_EQ(g.c[x][y], 0);
-            ASSERT_FALSE(i % 2 == 0 && refForbidden(g, x, y)) << "black's win by fours plays forbidden " << x << "," << y;
+            ASSERT_FALSE(i % 2 == 0 && refForbidden(g, x, y))
+                << "black's win by fours plays forbidden " << x << "," << y;
             g.c[x][y] = i % 2 == 0 ? 1 : 2;
         }
 }
@@ -649,7 +650,7 @@ void expectRenjuExact(const Grid &g, RenjuTally *tally)
 // diagonal, 5,8 and 4,9 on the other). Every three taken as real, 7,7 is a
 // four and two threes: the kept map flags it. White's 6,8 5,9 4,10, shut
 // in by 2,12 and 8,6, make a four at 3,11 that only 7,7 stops.
-const std::vector<Stone> kFakeThreeBlack = {{4, 7}, {5, 7}, {7, 8}, {7, 9}, {8, 8},  {9, 9},
+const std::vector<Stone> kFakeThreeBlack = {{4, 7},   {5, 7}, {7, 8}, {7, 9}, {8, 8},  {9, 9},
                                             {10, 10}, {5, 6}, {5, 8}, {4, 9}, {2, 12}, {8, 6}};
 const std::vector<Stone> kFakeThreeWhite = {{11, 11}, {6, 8}, {5, 9}, {4, 10}, {5, 5}};
 
@@ -708,8 +709,8 @@ TEST(StrongRenju, WhiteClaimsNoWinThroughBlacksLegalFourThree)
     renjuPosition(&pos, g, false);
     vcfClear();
     VcfLine line;
-    EXPECT_FALSE(vcfSolve(&pos, 10, 0, &line, nullptr)) << "first " << cellX(line.cells[0]) << ","
-                                                         << cellY(line.cells[0]);
+    EXPECT_FALSE(vcfSolve(&pos, 10, 0, &line, nullptr))
+        << "first " << cellX(line.cells[0]) << "," << cellY(line.cells[0]);
     vctClear();
     EXPECT_FALSE(vctSolve(&pos, 8, 100000, nullptr, nullptr));
     RenjuTally tally;
@@ -737,7 +738,7 @@ TEST(StrongRenju, TextbookAndScatteredPositionsAreJudgedExactly)
         ASSERT_NO_FATAL_FAILURE(expectRenjuExact(g, &tally));
     }
     size = kMaxSide;
-    std::printf("%d positions, %d flagged legal cells (%d forced replies), %d wins on a forbidden block\n",
+    std::printf("  %d positions, %d flagged legal cells (%d forced replies), %d wins on a forbidden block\n",
                 tally.positions, tally.flaggedLegal, tally.flaggedLegalForced, tally.forbiddenBlockWins);
     EXPECT_GT(tally.flaggedLegal, 0);
     EXPECT_GT(tally.forbiddenBlockWins, 0);
@@ -781,9 +782,9 @@ TEST(StrongRenju, RandomGamesAreJudgedExactly)
         }
     }
     size = kMaxSide;
-    std::printf("%d positions, %d flagged legal cells (%d forced replies), %d wins on a forbidden block\n",
+    std::printf("  %d positions, %d flagged legal cells (%d forced replies), %d wins on a forbidden block\n",
                 tally.positions, tally.flaggedLegal, tally.flaggedLegalForced, tally.forbiddenBlockWins);
-    EXPECT_GT(tally.positions, 1000);
+    EXPECT_GT(tally.flaggedLegalForced, 0);
 }
 
 } // namespace

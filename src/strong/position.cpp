@@ -318,7 +318,7 @@ bool positionForbidden(const Position &pos, int cell)
     if (entry.key == key && entry.verdict)
         return entry.verdict == 2;
     // The check tries stones on the array it is given.
-    static uint8_t stone[kPadCells];
+    uint8_t stone[kPadCells];
     std::memcpy(stone, pos.stone, sizeof(stone));
     const bool forbidden = renjuForbidden(stone, cell, black);
     entry = ForbiddenEntry{key, static_cast<uint8_t>(forbidden ? 2 : 1)};

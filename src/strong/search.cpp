@@ -249,12 +249,9 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         }
     }
     // No move: a full board, a draw, or renju's black with only forbidden
-    // cells (by the full check) to stop a five or a straight four, a loss.
-    if (bestMove == kNoCell) {
-        if (tried > 0 || us != pos->renjuBlack || level == 0)
-            return 0;
-        return level == 2 ? -(kMate - ply - 1) : -(kMate - ply - 4);
-    }
+    // cells (by the full check) to stop a five, a loss.
+    if (bestMove == kNoCell)
+        return tried == 0 && us == pos->renjuBlack && pos->threatCount[us ^ 1][kThreatFive] ? -(kMate - ply - 1) : 0;
     entry.key = key;
     entry.score = static_cast<int16_t>(scoreToTt(best, ply));
     entry.move = static_cast<int16_t>(bestMove);
