@@ -293,7 +293,8 @@ TEST(StrongClock, TakesItsFiveAndBlocksTheOpponentsFour)
 // The rule INFO names changes what wins: under exact five the engine takes
 // no overline for its five and still blocks the other side's exact five;
 // under renju, as black (equal stone counts: it moved first), it never
-// plays the forbidden double four that freestyle would win with at once.
+// plays the forbidden double four that freestyle would win with at once,
+// and it plays the four-three that only a fake three makes look forbidden.
 TEST(StrongRules, PlaysUnderTheRuleItIsGiven)
 {
     // Own 3..6 and 8 on row 3 with the left end taken: only 7,3 completes
@@ -316,6 +317,25 @@ TEST(StrongRules, PlaysUnderTheRuleItIsGiven)
     const std::initializer_list<std::pair<Cell, int>> forbiddenBlock = {
         {{5, 3}, 1}, {{5, 4}, 1}, {{5, 5}, 1}, {{2, 7}, 2}, {{3, 7}, 2},
         {{4, 7}, 2}, {{6, 7}, 2}, {{7, 7}, 2}, {{5, 2}, 2}, {{15, 15}, 2}};
+    // The engine is black (equal counts, to move). Its 7,7 is a four (five
+    // at 6,6), a real three up column 7 and a three along row 7 whose one
+    // straight-four cell 6,7 is a double three: a fake three, so 7,7 is a
+    // legal four-three, and the four then the straight four at 7,6 or 7,10
+    // win. Taking every three as real, 7,7 would be a double three.
+    const std::initializer_list<std::pair<Cell, int>> fakeThree = {
+        {{4, 7}, 1},   {{5, 7}, 1},   {{7, 8}, 1},   {{7, 9}, 1},   {{8, 8}, 1},   {{9, 9}, 1},
+        {{10, 10}, 1}, {{5, 6}, 1},   {{5, 8}, 1},   {{4, 9}, 1},   {{2, 12}, 1},  {{8, 6}, 1},
+        {{11, 11}, 2}, {{6, 8}, 2},   {{5, 9}, 2},   {{4, 10}, 2},  {{5, 5}, 2},   {{19, 0}, 2},
+        {{19, 3}, 2},  {{16, 0}, 2},  {{0, 19}, 2},  {{3, 19}, 2},  {{19, 19}, 2}, {{16, 19}, 2}};
+    // The engine is black and lost: the other side's four on column 5 can
+    // only be stopped at 5,7, its six. The first empty cell, 0,0, is a
+    // double four of its own; with no move to search it must still pick a
+    // legal cell.
+    const std::initializer_list<std::pair<Cell, int>> lostBlack = {
+        {{2, 7}, 1},   {{3, 7}, 1},   {{4, 7}, 1},   {{6, 7}, 1},   {{7, 7}, 1},   {{5, 2}, 1},
+        {{0, 1}, 1},   {{0, 2}, 1},   {{0, 3}, 1},   {{1, 0}, 1},   {{2, 0}, 1},   {{3, 0}, 1},
+        {{5, 3}, 2},   {{5, 4}, 2},   {{5, 5}, 2},   {{5, 6}, 2},   {{0, 5}, 2},   {{5, 0}, 2},
+        {{19, 19}, 2}, {{19, 16}, 2}, {{16, 19}, 2}, {{19, 12}, 2}, {{12, 19}, 2}, {{15, 15}, 2}};
     const struct {
         const char *name;
         const char *rule;
@@ -332,6 +352,8 @@ TEST(StrongRules, PlaysUnderTheRuleItIsGiven)
         {"renju over exact five", "INFO rule 5\n", doubleFour, {-1, -1}, {7, 7}},
         {"freestyle white stops black's six", "INFO rule 0\n", forbiddenBlock, {5, 7}, {-1, -1}},
         {"renju white wins on the forbidden block", "INFO rule 4\n", forbiddenBlock, {5, 6}, {-1, -1}},
+        {"renju black wins by its four-three behind a fake three", "INFO rule 4\n", fakeThree, {7, 7}, {-1, -1}},
+        {"renju black without a legal block plays a legal cell", "INFO rule 4\n", lostBlack, {-1, -1}, {0, 0}},
     };
     for (const char *clock : {"INFO timeout_turn 0\n", "INFO timeout_turn 300\n"}) {
         for (const auto &c : cases) {

@@ -23,8 +23,8 @@ int threatLevel(const Position &pos)
 static int cellScore(const Position &pos, int c, const PickHints &hints)
 {
     const int us = pos.sideToMove;
-    int score = pos.worth[us][c] * kAttackNumer / kAttackDenom + pos.worth[us ^ 1][c];
-    if (pos.threat[us][c] >= kThreatFour)
+    int score = worthAt(pos, us, c) * kAttackNumer / kAttackDenom + worthAt(pos, us ^ 1, c);
+    if (threatAt(pos, us, c) >= kThreatFour)
         score += 50;
     if (c == hints.killer[0])
         score += kKillerBonus[0];
@@ -44,7 +44,7 @@ static bool allowed(const Position &pos, int c, int level)
     if (level == 2)
         return pos.threat[us ^ 1][c] == kThreatFive;
     if (level == 1)
-        return pos.threat[us ^ 1][c] >= kThreatFour || pos.threat[us][c] >= kThreatFour;
+        return threatAt(pos, us ^ 1, c) >= kThreatFour || threatAt(pos, us, c) >= kThreatFour;
     return pos.near[c] > 0 || pos.threat[us][c] != kThreatNone || pos.threat[us ^ 1][c] != kThreatNone;
 }
 

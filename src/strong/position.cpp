@@ -42,6 +42,8 @@ static void countCell(Position *pos, int cell, int sign)
         pos->threatCount[s][pos->threat[s][cell]] += sign;
         pos->worthSum[s] += sign * pos->worth[s][cell];
     }
+    if (pos->mayBeForbidden[cell])
+        pos->flaggedFours += sign * (gThreatTable[pos->combo[pos->renjuBlack][cell]] >= kThreatFour);
 }
 
 // The line key with the stones 5 cells each side; a wall 4 cells away
@@ -64,7 +66,7 @@ static int lineShape(const Position &pos, int side, int cell, int d)
 
 // Whether renju's black could be forbidden on the cell: two lines of an
 // open three or better, a line of two five points, or a six.
-static bool mayBeForbidden(const Position &pos, int side, int cell, int combo)
+static bool shapesMayForbid(const Position &pos, int side, int cell, int combo)
 {
     int strong = 0;
     for (int d = 0; d < 4; d++) {
@@ -78,15 +80,15 @@ static bool mayBeForbidden(const Position &pos, int side, int cell, int combo)
     return strong >= 2;
 }
 
-// The cell's threat, worth and renju verdict from its kept shapes.
+// The cell's threat, worth and renju flag from its kept shapes.
 static void scoreCell(Position *pos, int cell)
 {
     for (int s = 0; s < 2; s++) {
         const int combo = pos->combo[s][cell];
         if (s == pos->renjuBlack) {
-            pos->forbidden[cell] =
-                mayBeForbidden(*pos, s, cell, combo) && renjuForbiddenNear(pos->stone, cell, s + 1);
-            if (pos->forbidden[cell]) {
+            pos->mayBeForbidden[cell] =
+                shapesMayForbid(*pos, s, cell, combo) && renjuForbiddenNear(pos->stone, cell, s + 1);
+            if (pos->mayBeForbidden[cell]) {
                 pos->threat[s][cell] = kThreatNone;
                 pos->worth[s][cell] = 0;
                 continue;
@@ -115,7 +117,7 @@ static void clearCell(Position *pos, int cell)
         pos->threat[s][cell] = kThreatNone;
         pos->worth[s][cell] = 0;
     }
-    pos->forbidden[cell] = 0;
+    pos->mayBeForbidden[cell] = 0;
 }
 
 static LineKey keyFromScratch(const Position &pos, int cell, int d)
@@ -204,8 +206,8 @@ bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule)
 // An empty cell after direction d's key changed: a move's line touches one
 // direction of each cell on it, so the other three shapes are kept. When
 // neither side's shapes changed, nor did its threat and worth, which are
-// functions of them; renju's verdict reads the stones, so it can change
-// only where it was forbidden or might now be.
+// functions of them; renju's flag reads the stones, so it can change only
+// where it was set or might now be.
 static void refreshIfEmptyAlong(Position *pos, int cell, int d)
 {
     if (pos->stone[cell] != kCellEmpty)
@@ -216,7 +218,7 @@ static void refreshIfEmptyAlong(Position *pos, int cell, int d)
         combo[s] = static_cast<uint16_t>((pos->combo[s][cell] & ~(7 << shift)) | lineShape(*pos, s, cell, d) << shift);
     if (combo[0] == pos->combo[0][cell] && combo[1] == pos->combo[1][cell]) {
         const int black = pos->renjuBlack;
-        if (black < 0 || (!pos->forbidden[cell] && !mayBeForbidden(*pos, black, cell, combo[black])))
+        if (black < 0 || (!pos->mayBeForbidden[cell] && !shapesMayForbid(*pos, black, cell, combo[black])))
             return;
     }
     countCell(pos, cell, -1);
@@ -292,6 +294,35 @@ void positionUndo(Position *pos)
     updateLines(pos, cell, colour);
     refreshCell(pos, cell);
     countCell(pos, cell, 1);
+}
+
+// The full verdicts on flagged cells by the stones, the board's side and
+// the cell: a node's picker, its wins by fours and its threat search ask
+// the same few cells, and the search comes back to the same nodes.
+struct ForbiddenEntry {
+    uint64_t key;
+    uint8_t verdict; // 0 not asked, 1 legal, 2 forbidden
+};
+
+constexpr int kForbiddenCacheBits = 12;
+static ForbiddenEntry sForbiddenCache[1 << kForbiddenCacheBits];
+
+bool positionForbidden(const Position &pos, int cell)
+{
+    if (!pos.mayBeForbidden[cell])
+        return false;
+    const int black = pos.renjuBlack + 1;
+    const uint64_t tag = static_cast<uint64_t>((cell * 4 + black) * 32 + pos.side);
+    const uint64_t key = pos.hash ^ (tag * 0x9e3779b97f4a7c15ULL);
+    ForbiddenEntry &entry = sForbiddenCache[(key ^ key >> 32) & ((1 << kForbiddenCacheBits) - 1)];
+    if (entry.key == key && entry.verdict)
+        return entry.verdict == 2;
+    // The check tries stones on the array it is given.
+    uint8_t stone[kPadCells];
+    std::memcpy(stone, pos.stone, sizeof(stone));
+    const bool forbidden = renjuForbidden(stone, cell, black);
+    entry = ForbiddenEntry{key, static_cast<uint8_t>(forbidden ? 2 : 1)};
+    return forbidden;
 }
 
 int findThreat(const Position &pos, int side, int least)

@@ -39,7 +39,11 @@ struct Position {
     uint8_t fiveKind[2];          // [side]: what wins for it (FiveKind)
     bool wide;                    // some side's shapes need wide keys
     int renjuBlack;               // the side renju forbids moves, or -1
-    uint8_t forbidden[kPadCells]; // [cell]: renjuBlack may not play there
+    // [cell]: renjuBlack's check with every three taken as real flags it.
+    // Unflagged cells are surely legal; a flagged one may still be legal
+    // (positionForbidden asks in full).
+    uint8_t mayBeForbidden[kPadCells];
+    int flaggedFours;             // flagged cells whose shapes hold a four or better
     int sideToMove;               // 0 black (the root's own), 1 white
     uint8_t stone[kPadCells];     // kCellEmpty, 1 black, 2 white, kCellWall
     LineKey key[kPadCells][4];    // [cell][direction]
@@ -83,9 +87,9 @@ inline CellRange rangeNear(const Position &pos, int margin)
 void positionSet(Position *pos, const Board &board, int side);
 
 // The same, with what wins for side 0 and side 1 (FiveKind each), and
-// the side renju's forbidden moves bind (-1 for none). Its forbidden cells
-// get no threat and no worth; each takes every three as real (the root
-// asks the full question again).
+// the side renju's forbidden moves bind (-1 for none). The cells it may be
+// forbidden on get no threat and no worth (threatAt and worthAt give them
+// back where the full check allows the cell).
 void positionSetKinds(Position *pos, const Board &board, int side, int kind0, int kind1, int renjuBlack = -1);
 
 // positionSet under `rule` (StrongRule): what wins for each side, black
@@ -93,10 +97,22 @@ void positionSetKinds(Position *pos, const Board &board, int side, int kind0, in
 // Returns whether the side to move is renju's black.
 bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule);
 
+// Whether renju's black may not play empty `cell`: the full check (fake
+// threes followed to their straight-four cells), asked only of the cells
+// the kept map flags and remembered by the stones' hash.
+bool positionForbidden(const Position &pos, int cell);
+
 // Whether the side to move may play empty `cell`.
 inline bool positionMayPlay(const Position &pos, int cell)
 {
-    return pos.sideToMove != pos.renjuBlack || !pos.forbidden[cell];
+    return pos.sideToMove != pos.renjuBlack || !pos.mayBeForbidden[cell] || !positionForbidden(pos, cell);
+}
+
+// Whether `cell` is flagged for `side` as renju's black but legal after all:
+// its kept threat and worth are none, its shapes give the real ones.
+inline bool flaggedButLegal(const Position &pos, int side, int cell)
+{
+    return side == pos.renjuBlack && pos.mayBeForbidden[cell] && !positionForbidden(pos, cell);
 }
 
 // Plays `cell` (empty, in play) for the side to move, and takes it back.
@@ -107,6 +123,18 @@ void positionUndo(Position *pos);
 inline int shapeAt(const Position &pos, int side, int cell, int d)
 {
     return gShapeTable[side][pos.key[cell][d]];
+}
+
+// The threat and worth `side` makes on empty `cell`, a flagged cell that
+// renju's black may play after all included.
+inline int threatAt(const Position &pos, int side, int cell)
+{
+    return flaggedButLegal(pos, side, cell) ? gThreatTable[pos.combo[side][cell]] : pos.threat[side][cell];
+}
+
+inline int worthAt(const Position &pos, int side, int cell)
+{
+    return flaggedButLegal(pos, side, cell) ? gWorthTable[pos.combo[side][cell]] : pos.worth[side][cell];
 }
 
 // The first in-play empty cell (in cells[] order) where `side` has a threat

@@ -265,7 +265,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         }
     }
     // No move: a full board, a draw, or renju's black with only forbidden
-    // cells to stop a five, a loss.
+    // cells (by the full check) to stop a five, a loss.
     if (bestMove == kNoCell)
         return tried == 0 && us == pos->renjuBlack && pos->threatCount[us ^ 1][kThreatFive] ? -(kMate - ply - 1) : 0;
     entry.key = key;

@@ -4,7 +4,6 @@
 
 #include "strong/clock.h"
 #include "strong/movePick.h"
-#include "strong/renju.h"
 #include "strong/search.h"
 #include "strong/strong.h"
 #include "strong/vcf.h"
@@ -178,17 +177,14 @@ static bool markDefences(Position *pos, const StageLimits &stages, bool *allowed
     return kept > 0;
 }
 
-// [cell]: renju black's forbidden cells at the root.
+// [cell]: renju black's forbidden cells at the root, by the full check.
 static bool sForbidden[kPadCells];
 
 static void markForbidden(Position *pos)
 {
     std::memset(sForbidden, 0, sizeof(sForbidden));
-    for (int i = 0; i < pos->cellCount; i++) {
-        const int c = pos->cells[i];
-        if (pos->stone[c] == kCellEmpty && pos->near[c])
-            sForbidden[c] = renjuForbidden(pos->stone, c, 1);
-    }
+    for (int i = 0; i < pos->cellCount; i++)
+        sForbidden[pos->cells[i]] = positionForbidden(*pos, pos->cells[i]);
 }
 
 // The best-ordered move that is not forbidden, else the first such empty
@@ -246,8 +242,8 @@ static const bool *rootMovesOf(const Position &pos, bool defend, bool renjuBlack
 {
     if (!renjuBlack)
         return defend ? allowed : nullptr;
-    // Renju's black searches only its legal moves at the root; deeper,
-    // the search does not yet tell forbidden cells apart.
+    // Renju's black searches only its legal moves at the root, by the
+    // same full check the search asks of the cells its position flags.
     bool any = false;
     for (int i = 0; i < pos.cellCount; i++) {
         const int c = pos.cells[i];
@@ -322,12 +318,16 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
     }
     if (cell == kNoCell)
         cell = searchAnswer(limits, fixed, renjuBlack, start, plan, stages, result);
-    if (renjuBlack && cell != kNoCell && sForbidden[cell]) {
+    // The picker is left empty when renju's black can stop a five only on
+    // forbidden cells: black still moves, on a legal cell if it has one.
+    if (renjuBlack && (cell == kNoCell || sForbidden[cell])) {
         const int legal = firstLegal(sRoot);
         cell = legal != kNoCell ? legal : cell;
     }
-    // Every empty cell lies next to a stone or on an empty board, so the
-    // picker always has a move; this only guards the contract.
+    // Otherwise every empty cell lies next to a stone or on an empty board,
+    // so the picker always has a move; this only guards the contract. It
+    // also answers renju's black when every empty cell is forbidden: any
+    // move loses then, and an empty cell at least keeps the protocol.
     for (int i = 0; i < sRoot.cellCount && cell == kNoCell; i++)
         if (sRoot.stone[sRoot.cells[i]] == kCellEmpty)
             cell = sRoot.cells[i];

@@ -47,7 +47,7 @@ static int listFours(const Position &pos, int forced, int out[])
 {
     const int att = pos.sideToMove;
     if (forced != kNoCell) {
-        if (pos.threat[att][forced] < kThreatFour)
+        if (threatAt(pos, att, forced) < kThreatFour)
             return 0;
         out[0] = forced;
         return 1;
@@ -58,7 +58,7 @@ static int listFours(const Position &pos, int forced, int out[])
         for (int x = r.x0; x <= r.x1; x++)
             for (int y = r.y0; y <= r.y1; y++) {
                 const int c = cellOf(x, y);
-                const int t = pos.threat[att][c];
+                const int t = threatAt(pos, att, c);
                 const bool sure = t >= kThreatFourFour;
                 if (t >= kThreatFour && sure == (pass == 0))
                     out[n++] = c;
@@ -90,6 +90,7 @@ static bool tryFour(Position *pos, int c, int depth, int ply, VcfSearch *search)
     if (pos->threatCount[att ^ 1][kThreatFive] == 0) {
         const int block = findThreat(*pos, att, kThreatFive);
         // Renju's black may not block on a forbidden cell: the four wins.
+        // A cell flagged only through a fake three is a block like any.
         if (!positionMayPlay(*pos, block)) {
             positionUndo(pos);
             if (search->line && ply < kVcfMaxLine) {

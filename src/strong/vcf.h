@@ -28,10 +28,11 @@ bool vcfSolve(Position *pos, int maxFours, long long maxNodes, VcfLine *line, lo
               long long deadlineMs = kNoDeadline);
 
 // The fours that count towards a VCF: cells where `side` makes a four or
-// better.
+// better, and for renju's black the flagged cells that may hold one (zero
+// means surely none).
 inline int foursOf(const Position &pos, int side)
 {
     const int *count = pos.threatCount[side];
     return count[kThreatFour] + count[kThreatFourThree] + count[kThreatFourFour] + count[kThreatFourOpen] +
-           count[kThreatFive];
+           count[kThreatFive] + (side == pos.renjuBlack ? pos.flaggedFours : 0);
 }

@@ -55,10 +55,10 @@ static int listThreats(const Position &pos, int out[])
     for (int x = r.x0; x <= r.x1; x++)
         for (int y = r.y0; y <= r.y1; y++) {
             const int c = cellOf(x, y);
-            const int t = pos.threat[att][c];
+            const int t = threatAt(pos, att, c);
             if (t < kThreatThree || pos.stone[c] != kCellEmpty)
                 continue;
-            const int score = (t >= kThreatFour ? 1 << 20 : 0) + pos.worth[att][c] + pos.worth[att ^ 1][c];
+            const int score = (t >= kThreatFour ? 1 << 20 : 0) + worthAt(pos, att, c) + worthAt(pos, att ^ 1, c);
             int j = n++;
             for (; j > 0 && scores[j - 1] < score; j--) {
                 out[j] = out[j - 1];
@@ -160,7 +160,8 @@ static bool defend(Position *pos, int depth, VctSearch *search)
     for (int x = r.x0; x <= r.x1; x++)
         for (int y = r.y0; y <= r.y1; y++) {
             const int c = cellOf(x, y);
-            if (pos->stone[c] != kCellEmpty || (pos->threat[att][c] < kThreatFour && pos->threat[def][c] < kThreatFour) ||
+            if (pos->stone[c] != kCellEmpty ||
+                (threatAt(*pos, att, c) < kThreatFour && threatAt(*pos, def, c) < kThreatFour) ||
                 !positionMayPlay(*pos, c))
                 continue;
             answers++;
