@@ -110,15 +110,30 @@ Session runSession(const std::string &input, int timeoutMs)
     return s;
 }
 
-int runForLastLine(const std::string &command, std::string &lastLine)
+int runForLines(const std::string &command, std::vector<std::string> &lines)
 {
+    lines.clear();
     FILE *p = popen(command.c_str(), "r");
     if (!p)
         return -1;
     char buf[1024];
-    lastLine.clear();
-    while (fgets(buf, sizeof buf, p))
-        lastLine = buf;
+    bool ended = true;  // the last line read had its line end
+    while (fgets(buf, sizeof buf, p)) {
+        if (ended)
+            lines.emplace_back();
+        lines.back() += buf;
+        ended = lines.back().back() == '\n';
+        if (ended)
+            lines.back().pop_back();
+    }
     const int status = pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runForLastLine(const std::string &command, std::string &lastLine)
+{
+    std::vector<std::string> lines;
+    const int status = runForLines(command, lines);
+    lastLine = lines.empty() ? "" : lines.back();
+    return status;
 }

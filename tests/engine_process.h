@@ -49,5 +49,8 @@ Session runSession(const std::string &input, int timeoutMs = 60000);
 
 // Runs a shell command (a referee, say) to its end. Returns its exit
 // status, or -1 when it could not be run or died from a signal, with the
-// last line it printed in `lastLine`.
+// lines it printed, without their line ends, in `lines`.
+int runForLines(const std::string &command, std::vector<std::string> &lines);
+
+// The same, keeping only the last line.
 int runForLastLine(const std::string &command, std::string &lastLine);

@@ -51,38 +51,38 @@ match "crash" 1 --match 4 --openings "$tmp/three.txt" "$(fake '')" "$(fake '@exi
 has "crash" "engine 1: 4 wins, 0 draws, 0 losses"
 has "crash" "score: 4.0 of 4 (100.0%)"
 has "crash" "faults: 4 (each lost the game for the engine at fault)"
-has "crash" "  engine 1: crash 0, hang 0, illegal 0, time 0"
-has "crash" "  engine 2: crash 4, hang 0, illegal 0, time 0"
+has "crash" "  engine 1: crash 0, hang 0, illegal 0, time 0, memory 0"
+has "crash" "  engine 2: crash 4, hang 0, illegal 0, time 0, memory 0"
 has "crash" "game 1: opening 1, engine 1 black: engine 2 loses (exited), 0 moves"
 has "crash" "game 2: opening 1, engine 1 white: engine 2 loses (exited), 1 moves"
 
 match "illegal" 1 --match 2 --openings "$tmp/three.txt" "$(fake 'abc')" "$(fake '')"
-has "illegal" "  engine 1: crash 0, hang 0, illegal 2, time 0"
+has "illegal" "  engine 1: crash 0, hang 0, illegal 2, time 0, memory 0"
 has "illegal" "engine 1: 0 wins, 0 draws, 2 losses"
 
 match "occupied cell" 1 --match 2 --openings "$tmp/three.txt" "$(fake '')" "$(fake '0,14')"
-has "occupied cell" "  engine 2: crash 0, hang 0, illegal 2, time 0"
+has "occupied cell" "  engine 2: crash 0, hang 0, illegal 2, time 0, memory 0"
 has "occupied cell" "game 1: opening 1, engine 1 black: engine 2 loses (illegal move 0,14: cell occupied), 0 moves"
 
 match "turn time" 1 --match 2 --turn-ms 200 --grace-ms 100 --openings "$tmp/three.txt" \
   "$(fake '')" "$(fake '@hang')"
-has "turn time" "  engine 2: crash 0, hang 0, illegal 0, time 2"
+has "turn time" "  engine 2: crash 0, hang 0, illegal 0, time 2, memory 0"
 has "turn time" "game 1: opening 1, engine 1 black: engine 2 loses (over the turn time: no reply within 300 ms), 0 moves"
 
 match "match time" 1 --match 2 --match-ms 300 --grace-ms 100 --openings "$tmp/three.txt" \
   "$(fake '@hang')" "$(fake '')"
-has "match time" "  engine 1: crash 0, hang 0, illegal 0, time 2"
+has "match time" "  engine 1: crash 0, hang 0, illegal 0, time 2, memory 0"
 has "match time" "game 2: opening 1, engine 1 white: engine 1 loses (out of match time: no reply within the 400 ms left), 0 moves"
 
 match "hang without a clock" 1 --match 2 --timeout-ms 300 --openings "$tmp/three.txt" \
   "$(fake '')" "$(fake '@hang')"
-has "hang without a clock" "  engine 2: crash 0, hang 2, illegal 0, time 0"
+has "hang without a clock" "  engine 2: crash 0, hang 2, illegal 0, time 0, memory 0"
 
 # Both engines faulty: whoever moves first faults first. Engine 2 moves
 # first in odd games (engine 1 black), engine 1 in even ones.
 match "both faulty" 1 --match 4 --openings "$tmp/three.txt" "$(fake '@exit')" "$(fake 'abc')"
-has "both faulty" "  engine 1: crash 2, hang 0, illegal 0, time 0"
-has "both faulty" "  engine 2: crash 0, hang 0, illegal 2, time 0"
+has "both faulty" "  engine 1: crash 2, hang 0, illegal 0, time 0, memory 0"
+has "both faulty" "  engine 2: crash 0, hang 0, illegal 2, time 0, memory 0"
 has "both faulty" "engine 1: 2 wins, 0 draws, 2 losses"
 has "both faulty" "elo: +0.0, 95% interval -798.1 to +798.1"
 

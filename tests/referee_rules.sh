@@ -72,8 +72,8 @@ OPENINGS
 "$ref" --match 2 --concurrency 1 --max-moves 10 --rule 4 --openings "$tmp/three.txt" \
   "FAKE_LOG='$tmp/m1' $(fake '5,7 7,5 6,7 7,6 7,7')" "$(fake '0,0 2,0 4,0 6,0 8,0')" \
   >"$tmp/out" 2>"$tmp/err" </dev/null
-for line in "engine 1: 0 wins, 1 draws, 1 losses" "  engine 1: crash 0, hang 0, illegal 1, time 0" \
-            "  engine 2: crash 0, hang 0, illegal 0, time 0"; do
+for line in "engine 1: 0 wins, 1 draws, 1 losses" "  engine 1: crash 0, hang 0, illegal 1, time 0, memory 0" \
+            "  engine 2: crash 0, hang 0, illegal 0, time 0, memory 0"; do
   if grep -qxF -- "$line" "$tmp/out"; then
     passed=$((passed + 1))
   else

@@ -35,7 +35,7 @@ constexpr int kHangMs = 10000;
 constexpr int kReplyShare = 2;
 // The refereed game's clock and length: long enough for the rule to decide
 // most games, short enough for the whole check to stay within a minute or
-// so under wine.
+// so under wine. Its match time is the league's scaled down with the turn.
 constexpr int kGameTurnMs = 300;
 constexpr int kGameMoves = 40;
 
@@ -230,19 +230,24 @@ void checkPosition(const League &l, const LeaguePosition &p)
 }
 
 // A short game of Ostrel Strong against itself under the referee, at the
-// league's size and rule and a short clock: both sides are the engine
-// under test (under renju its black and its white), every move judged by
-// the referee's own rule checks. Returns the referee's exit status;
-// `result` gets its last line.
-int refereeGame(const League &l, std::string &result)
+// league's size and rule and its clocks scaled down to kGameTurnMs a turn:
+// both sides are the engine under test (under renju its black and its
+// white), every move judged by the referee's own rule checks, and the
+// tournament's hold on the engines: each paused between its moves, each
+// move's time (the grace included) charged to its match clock, and its
+// unique memory after each move within max_memory. Returns the referee's
+// exit status; `lines` get what it printed, the result last.
+int refereeGame(const League &l, std::vector<std::string> &lines)
 {
     const std::string engine = "\"" + engineShellCommand() + "\"";
-    const std::string cmd = std::string(OSTREL_REFEREE_PATH) + " --quiet --size " + std::to_string(l.size) +
-                            " --rule " + std::to_string(l.rule) + " --turn-ms " + std::to_string(kGameTurnMs) +
-                            " --memory " + std::to_string(kMaxMemory) + " --timeout-ms " + std::to_string(kHangMs) +
-                            " --max-moves " + std::to_string(kGameMoves) + " --board-start --opening '" + l.opening +
-                            "' " + engine + " " + engine + " 2>&1";
-    return runForLastLine(cmd, result);
+    const long long matchMs = static_cast<long long>(l.matchMs) * kGameTurnMs / l.turnMs;
+    const std::string cmd = std::string(OSTREL_REFEREE_PATH) + " --quiet --tournament --size " +
+                            std::to_string(l.size) + " --rule " + std::to_string(l.rule) + " --turn-ms " +
+                            std::to_string(kGameTurnMs) + " --match-ms " + std::to_string(matchMs) + " --memory " +
+                            std::to_string(kMaxMemory) + " --timeout-ms " + std::to_string(kHangMs) +
+                            " --max-moves " + std::to_string(kGameMoves) + " --board-start --opening '" +
+                            l.opening + "' " + engine + " " + engine + " 2>&1";
+    return runForLines(cmd, lines);
 }
 
 using LeagueCheck = ::testing::TestWithParam<League>;
@@ -257,11 +262,13 @@ TEST_P(LeagueCheck, AnswersItsPositionsThenPlaysACleanGame)
             count++;
         }
     EXPECT_GT(count, 0) << "no position for " << l.name;
-    std::string result;
-    const int status = refereeGame(l, result);
+    std::vector<std::string> lines;
+    const int status = refereeGame(l, lines);
+    const std::string result = lines.empty() ? "" : lines.back();
     EXPECT_EQ(status, 0) << result;
     EXPECT_EQ(result.rfind("result: ", 0), 0u) << result;
-    std::printf("  game: %s", result.c_str());
+    for (const std::string &line : lines)
+        std::printf("  game: %s\n", line.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Leagues, LeagueCheck, ::testing::ValuesIn(kLeagues),

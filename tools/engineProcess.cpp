@@ -2,6 +2,7 @@
 // and reaping the whole process group.
 #include "engineProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -49,8 +52,10 @@ extern "C" void killEnginesAndDie(int sig)
 {
     for (std::atomic<pid_t> &slot : gLiveGroups) {
         const pid_t group = slot.load();
-        if (group > 0)
+        if (group > 0) {
             kill(-group, SIGKILL);
+            kill(-group, SIGCONT);  // a paused engine is woken to die
+        }
     }
     signal(sig, SIG_DFL);
     raise(sig);
@@ -155,6 +160,71 @@ bool waitForExit(pid_t pid, int ms)
             return false;
         poll(nullptr, 0, pause);
     }
+}
+
+// A small /proc file, whole; empty when it cannot be read.
+std::string readProcFile(const std::string &path)
+{
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+// The process group of process `pid`, from /proc/PID/stat; -1 when it is
+// gone. The command name in parentheses may hold spaces and parentheses,
+// so the fields are counted from the last ')'.
+pid_t processGroupOf(const char *pid)
+{
+    const std::string stat = readProcFile(std::string("/proc/") + pid + "/stat");
+    const size_t nameEnd = stat.rfind(')');
+    int ppid = 0, pgrp = -1;
+    char state = 0;
+    if (nameEnd == std::string::npos || std::sscanf(stat.c_str() + nameEnd + 1, " %c %d %d", &state, &ppid, &pgrp) != 3)
+        return -1;
+    return pgrp;
+}
+
+// The sum of every "<key> N kB" line of a /proc file, in bytes; -1 when
+// there is none.
+long long sumKilobytes(const std::string &text, const char *key)
+{
+    const size_t keyLength = std::strlen(key);
+    long long total = -1;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.compare(at, keyLength, key) == 0)
+            total = (total < 0 ? 0 : total) + std::strtoll(text.c_str() + at + keyLength, nullptr, 10) * 1024;
+        at = end + 1;
+    }
+    return total;
+}
+
+// One process's unique set and peak resident set; false when it is gone.
+// smaps_rollup sums the mappings for us; older kernels only have smaps.
+bool measureProcess(const char *pid, EngineMemory &m)
+{
+    const std::string dir = std::string("/proc/") + pid;
+    std::string maps = readProcFile(dir + "/smaps_rollup");
+    if (maps.empty())
+        maps = readProcFile(dir + "/smaps");
+    const long long clean = sumKilobytes(maps, "Private_Clean:");
+    const long long dirty = sumKilobytes(maps, "Private_Dirty:");
+    const long long peak = sumKilobytes(readProcFile(dir + "/status"), "VmHWM:");
+    if (clean < 0 || dirty < 0)
+        return false;
+    m.uss += clean + dirty;
+    m.resident += peak > 0 ? peak : 0;
+    return true;
 }
 
 }  // namespace
@@ -278,6 +348,39 @@ ReadResult readEngineLine(EngineProcess &e, std::string &line, EngineClock::time
     }
 }
 
+void pauseEngine(EngineProcess &e)
+{
+    if (e.pid > 0 && !e.paused) {
+        kill(-e.pid, SIGSTOP);
+        e.paused = true;
+    }
+}
+
+void resumeEngine(EngineProcess &e)
+{
+    if (e.pid > 0 && e.paused) {
+        kill(-e.pid, SIGCONT);
+        e.paused = false;
+    }
+}
+
+bool measureEngineMemory(const EngineProcess &e, EngineMemory &m)
+{
+    m = EngineMemory{0, 0};
+    DIR *proc = e.pid > 0 ? opendir("/proc") : nullptr;
+    if (!proc)
+        return false;
+    bool any = false;
+    while (const dirent *entry = readdir(proc)) {
+        const char *name = entry->d_name;
+        if (name[0] < '1' || name[0] > '9' || processGroupOf(name) != e.pid)
+            continue;
+        any = measureProcess(name, m) || any;
+    }
+    closedir(proc);
+    return any;
+}
+
 void closeEngineInput(EngineProcess &e)
 {
     closeFd(e.toEngine);
@@ -286,6 +389,7 @@ void closeEngineInput(EngineProcess &e)
 EngineExit reapEngine(EngineProcess &e, int graceMs)
 {
     closeFd(e.toEngine);
+    resumeEngine(e);
     EngineExit result = {false, -1};
     if (e.pid > 0) {
         result.exited = waitForExit(e.pid, graceMs);
@@ -305,6 +409,7 @@ EngineExit reapEngine(EngineProcess &e, int graceMs)
     e.pending.clear();
     e.taken = 0;
     e.pid = -1;
+    e.paused = false;
     return result;
 }
 

@@ -22,6 +22,7 @@ struct EngineProcess {
     std::string pending;   // bytes read; those from `taken` on not yet
     size_t taken = 0;      // returned as lines
     int error = 0;         // errno of the last failure reported, 0 for none
+    bool paused = false;   // its group stopped by pauseEngine
 };
 
 // Once per process, before the first engine starts: standard descriptors
@@ -64,13 +65,30 @@ ReadResult readEngineLine(EngineProcess &e, std::string &line, EngineClock::time
 // command is followed by. Reading its output goes on as before.
 void closeEngineInput(EngineProcess &e);
 
+// Stops the engine's whole process group (SIGSTOP), so that it cannot
+// think on the opponent's time; resumeEngine lets it go on (SIGCONT).
+// Either is a no-op when the engine already is in that state.
+void pauseEngine(EngineProcess &e);
+void resumeEngine(EngineProcess &e);
+
+// Memory of the engine's process group, summed over every process in it
+// (a wrapper shell, the engine, what it started), in bytes.
+struct EngineMemory {
+    long long uss;       // unique set: private clean and dirty pages
+    long long resident;  // each process's peak resident set (VmHWM)
+};
+
+// Reads it from /proc; false when no process of the group could be read
+// (it has ended, or there is no /proc).
+bool measureEngineMemory(const EngineProcess &e, EngineMemory &m);
+
 struct EngineExit {
     bool exited;   // it ended by itself within the grace period
     int status;    // its exit status when it exited normally, else -1
 };
 
-// Closes the engine's input, gives it graceMs to exit, then kills whatever
-// is left of its process group and reaps it. Closes every descriptor, so
+// Closes the engine's input, resumes it if paused, gives it graceMs to
+// exit, then kills whatever is left of its process group and reaps it. Closes every descriptor, so
 // the record is free to reuse afterwards.
 EngineExit reapEngine(EngineProcess &e, int graceMs);
 

@@ -87,6 +87,7 @@ GameSetup gameSpec(const MatchOptions &o, const OpeningBook &book, int game)
 struct Tally {
     MatchScore score;                   // engine 1's
     int faults[2][kFaultKinds] = {};    // [engine - 1][kind]
+    SeatStats stats[2];                 // [engine - 1]
     int played = 0;
     int totalFaults = 0;
 };
@@ -107,6 +108,8 @@ void count(Tally &t, const GameSetup &setup, const GameRecord &g)
         t.faults[setup.number[1 - g.winnerSeat] - 1][g.fault]++;
         t.totalFaults++;
     }
+    for (int seat = 0; seat < 2; ++seat)
+        addStats(t.stats[setup.number[seat] - 1], g.stats[seat]);
     t.played++;
 }
 
@@ -176,6 +179,10 @@ void finishGame(Shared &s, int game, const GameSetup &setup, const GameRecord &g
                     static_cast<int>((game / 2) % s.book->openings.size()) + 1,
                     engine1Colour(game) == kBlack ? "black" : "white", resultText(setup, g).c_str(),
                     g.moves.size() - static_cast<size_t>(g.openingStones));
+        for (int engine = 1; engine <= 2; ++engine) {
+            const int seat = setup.number[0] == engine ? 0 : 1;
+            std::printf("  engine %d: %s\n", engine, statsText(setup.clock, g.stats[seat]).c_str());
+        }
         std::fflush(stdout);
     }
     showProgress(s);
@@ -201,6 +208,9 @@ std::string clockText(const TimeControl &c)
         s += " (grace " + std::to_string(c.graceMs) + " ms)";
     else
         s += ", no clock (a reply is a hang after " + std::to_string(c.timeoutMs) + " ms)";
+    if (c.tournament)
+        s += ", paused between moves" +
+             (c.memory > 0 ? ", USS within " + std::to_string(c.memory) + " bytes" : std::string());
     return s;
 }
 
@@ -223,6 +233,9 @@ void printSummary(const MatchOptions &o, const OpeningBook &book, const Tally &t
             std::printf(" %s %d%s", faultName(static_cast<FaultKind>(kind)), t.faults[engine][kind],
                         kind + 1 < kFaultKinds ? "," : "\n");
     }
+    std::printf("times and memory:\n");
+    for (int engine = 0; engine < 2; ++engine)
+        std::printf("  engine %d: %s\n", engine + 1, statsText(o.base.clock, t.stats[engine]).c_str());
 }
 
 }  // namespace

@@ -44,10 +44,18 @@ void usage(FILE *out)
                "                     than T plus the grace loses on time\n"
                "  --match-ms M       time per engine for the whole game, sent as INFO\n"
                "                     timeout_match, with INFO time_left before each move; an\n"
-               "                     engine that uses it up (plus the grace) loses on time\n"
+               "                     engine that uses it up (plus the grace) loses on time.\n"
+               "                     Each move is charged what it took, grace included, so\n"
+               "                     time_left may be sent below 0\n"
                "  --grace-ms G       allowed beyond the clocks (default 1000); it covers the\n"
-               "                     process and pipe overhead the engine cannot see\n"
+               "                     process and pipe overhead the engine cannot see. A move\n"
+               "                     is timed from the request's last byte to the reply's\n"
+               "                     line end\n"
                "  --memory BYTES     sent as INFO max_memory (match mode default 350000000)\n"
+               "  --tournament       hold the engines as a tournament does: each one's process\n"
+               "                     group stopped (SIGSTOP) between its moves, and after each\n"
+               "                     move its unique set (USS, summed over the group) over\n"
+               "                     --memory loses (\"memory\")\n"
                "  --rule N           sent as INFO rule; wins judged by it: 1 exactly five,\n"
                "                     4 renju (black's forbidden moves lose), 8 caro (a five\n"
                "                     blocked at both ends does not win); default freestyle,\n"
@@ -56,8 +64,8 @@ void usage(FILE *out)
                "                     plays the side to move (needs --board-start)\n"
                "  --board-start      give each engine BOARD with the whole position as\n"
                "                     its first request instead of BEGIN/TURN\n"
-               "  --quiet            single game: print only the result line; match: no\n"
-               "                     line per game\n"
+               "  --quiet            single game: print only each engine's times and memory\n"
+               "                     and the result line; match: no lines per game\n"
                "  --help             show this text\n"
                "Match mode:\n"
                "  --match N          play N games, each opening of the file twice with the\n"
@@ -69,7 +77,8 @@ void usage(FILE *out)
                "  --records DIR      write each game as DIR/game-NNNN.psq\n"
                "  It prints a line per game, progress on stderr, and a summary: engine 1's\n"
                "  wins, draws and losses, score, Elo difference with a 95% interval, and\n"
-               "  the faults (crash, hang, illegal, time) by engine; a fault loses the game.\n"
+               "  the faults (crash, hang, illegal, time, memory) by engine, a fault losing\n"
+               "  the game, and each engine's times and memory.\n"
                "Exit status: 0 every game played cleanly, 1 an engine faulted, 2 usage error.\n",
                out);
 }
@@ -170,6 +179,8 @@ int parseArgs(int argc, char **argv, Options &o)
             o.game.boardStart = true;
         else if (a == "--quiet")
             o.quiet = true;
+        else if (a == "--tournament")
+            o.game.clock.tournament = true;
         else if (takesValue(a)) {
             ok = parseOption(a, argv[i + 1], o);
             ++i;
@@ -252,6 +263,8 @@ int playSingleGame(Options &o)
             std::fflush(stdout);
         };
     const GameRecord g = playGame(setup, onMove);
+    for (int seat = 0; seat < 2; ++seat)
+        std::printf("engine %d: %s\n", setup.number[seat], statsText(setup.clock, g.stats[seat]).c_str());
     std::printf("result: %s\n", resultText(setup, g).c_str());
     return g.end == kEndFault ? 1 : 0;
 }

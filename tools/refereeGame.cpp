@@ -158,8 +158,10 @@ std::string infoLines(const GameSetup &setup)
 std::string moveRequest(const GameSetup &setup, const GameRecord &g, Seat &me)
 {
     std::string request;
+    // Below zero when the grace was drawn on: sent as it is, as a
+    // tournament does.
     if (setup.clock.matchMs > 0)
-        request = "INFO time_left " + std::to_string(me.timeLeftMs > 0 ? me.timeLeftMs : 0) + "\n";
+        request = "INFO time_left " + std::to_string(me.timeLeftMs) + "\n";
     if (!me.started && setup.boardStart)
         request += boardRequest(g, me.colour);
     else if (!me.started && g.moves.empty())
@@ -200,29 +202,82 @@ bool startBoth(const GameSetup &setup, Seat seats[2], GameRecord &g)
             lose(g, i, f);
             return false;
         }
+        if (setup.clock.tournament)
+            pauseEngine(seats[i].process);
     }
     return true;
 }
 
-// One move of `side`: request, reply, clock, legality. False when the
-// game ended with it.
+// The most a move may take before the grace: the smaller of the turn time
+// and the match time left; LLONG_MAX when neither clock is set.
+long long moveLimitMs(const TimeControl &clock, const Seat &seat)
+{
+    long long limit = LLONG_MAX;
+    if (clock.turnMs > 0)
+        limit = clock.turnMs;
+    if (clock.matchMs > 0 && seat.timeLeftMs < limit)
+        limit = seat.timeLeftMs;
+    return limit;
+}
+
+// The engine's memory after its move, kept for the peaks; over max_memory
+// it is a fault when the tournament's hold is on.
+Fault checkMemory(const TimeControl &clock, const EngineProcess &process, SeatStats &stats)
+{
+    EngineMemory m{};
+    if (!measureEngineMemory(process, m))
+        return {};
+    stats.peakUss = m.uss > stats.peakUss ? m.uss : stats.peakUss;
+    stats.peakResident = m.resident > stats.peakResident ? m.resident : stats.peakResident;
+    if (clock.tournament && clock.memory > 0 && m.uss > clock.memory)
+        return {kFaultMemory, "USS " + std::to_string(m.uss) + " bytes over max_memory " + std::to_string(clock.memory)};
+    return {};
+}
+
+// Charges a move's time to the clock and the stats.
+void chargeMove(const TimeControl &clock, Seat &me, SeatStats &stats, long long ms)
+{
+    if (ms > moveLimitMs(clock, me))
+        ++stats.overLimit;
+    me.timeLeftMs -= ms;
+    ++stats.moves;
+    if (ms > stats.longestMs)
+        stats.longestMs = static_cast<int>(ms);
+    if (clock.matchMs > 0 && me.timeLeftMs < stats.leastLeftMs)
+        stats.leastLeftMs = me.timeLeftMs;
+}
+
+// One move of `side`: request, reply, clock, memory, legality. False when
+// the game ended with it. The clock runs from the request's last byte to
+// the reply's line end; writing the request is bounded by the plain
+// timeout, since an engine that does not read is hung, not thinking.
 bool playMove(const GameSetup &setup, Seat seats[2], int side, GameRecord &g, int &made)
 {
     Seat &me = seats[side];
+    SeatStats &stats = g.stats[side];
+    const TimeControl &clock = setup.clock;
     const std::string request = moveRequest(setup, g, me);
+    resumeEngine(me.process);
+    Fault f = sendRequest(me, request, untimedWait(clock).deadline);
+    const bool written = f.kind == kFaultNone;
     const auto start = EngineClock::now();
-    const Wait wait = moveWait(setup.clock, me, start);
+    const Wait wait = moveWait(clock, me, start);
     std::string reply;
-    Fault f = sendRequest(me, request, wait.deadline);
     if (f.kind == kFaultNone)
         f = awaitReply(me, setup.number[side], wait, setup.chatter, reply);
     const long long ms = msSince(start);
-    me.timeLeftMs -= ms;
+    if (clock.tournament)
+        pauseEngine(me.process);
+    if (written && f.kind != kFaultCrash)
+        chargeMove(clock, me, stats, ms);
     // A line already read may have come in just past the limit.
-    if (f.kind == kFaultNone && setup.clock.turnMs > 0 && ms > setup.clock.turnMs + setup.clock.graceMs)
+    if (f.kind == kFaultNone && clock.turnMs > 0 && ms > clock.turnMs + clock.graceMs)
         f = {kFaultTime, "over the turn time: replied after " + std::to_string(ms) + " ms"};
-    if (f.kind == kFaultNone && setup.clock.matchMs > 0 && me.timeLeftMs < -setup.clock.graceMs)
+    if (f.kind == kFaultNone && clock.matchMs > 0 && me.timeLeftMs < -clock.graceMs)
         f = {kFaultTime, "out of match time: replied after " + std::to_string(ms) + " ms"};
+    const Fault memory = checkMemory(clock, me.process, stats);
+    if (f.kind == kFaultNone)
+        f = memory;
     Cell c{};
     if (f.kind == kFaultNone) {
         const std::string illegal = checkMove(g.board, reply, c);
@@ -252,12 +307,14 @@ bool playMove(const GameSetup &setup, Seat seats[2], int side, GameRecord &g, in
     return false;
 }
 
-// END, a short grace period, then a kill of each engine's whole group: a
-// game must never hang on an engine or leave one behind.
+// END (a paused engine resumed to read it), a short grace period, then a
+// kill of each engine's whole group: a game must never hang on an engine
+// or leave one behind.
 void finishEngines(Seat seats[2])
 {
     for (int i = 0; i < 2; ++i) {
         Seat &s = seats[i];
+        resumeEngine(s.process);
         if (s.process.pid > 0 && !s.hung)
             writeToEngine(s.process, "END\n", EngineClock::now() + Ms(kExitGraceMs));
         closeEngineInput(s.process);
@@ -274,8 +331,38 @@ void finishEngines(Seat seats[2])
 const char *faultName(FaultKind kind)
 {
     // [FaultKind]
-    static constexpr const char *kNames[kFaultKinds] = {"none", "crash", "hang", "illegal", "time"};
+    static constexpr const char *kNames[kFaultKinds] = {"none", "crash", "hang", "illegal", "time", "memory"};
     return kNames[kind];
+}
+
+void addStats(SeatStats &total, const SeatStats &game)
+{
+    total.moves += game.moves;
+    total.overLimit += game.overLimit;
+    if (game.longestMs > total.longestMs)
+        total.longestMs = game.longestMs;
+    if (game.leastLeftMs < total.leastLeftMs)
+        total.leastLeftMs = game.leastLeftMs;
+    if (game.peakUss > total.peakUss)
+        total.peakUss = game.peakUss;
+    if (game.peakResident > total.peakResident)
+        total.peakResident = game.peakResident;
+}
+
+std::string statsText(const TimeControl &clock, const SeatStats &s)
+{
+    std::string text = std::to_string(s.moves) + " moves, longest " + std::to_string(s.longestMs) + " ms";
+    if (clock.turnMs > 0 || clock.matchMs > 0)
+        text += ", " + std::to_string(s.overLimit) + " over the limit";
+    if (clock.matchMs > 0 && s.leastLeftMs != LLONG_MAX)
+        text += ", least time left " + std::to_string(s.leastLeftMs) + " ms";
+    char memory[96];
+    if (s.peakUss >= 0) {
+        std::snprintf(memory, sizeof memory, ", peak USS %.1f MB, peak resident %.1f MB", s.peakUss / 1e6,
+                      s.peakResident / 1e6);
+        text += memory;
+    }
+    return text;
 }
 
 int colourOfStone(int index)

@@ -3,6 +3,7 @@
 // clocks kept, and the result with the fault that decided it, if any.
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct TimeControl {
     int matchMs = 0;        // sent as INFO timeout_match, then time_left
     int graceMs = 1000;     // allowed beyond a clock for process overhead
     long long memory = 0;   // sent as INFO max_memory
+    // The tournament's hold on the process: each engine paused between its
+    // moves, and after each move its unique set (USS) over `memory` loses.
+    bool tournament = false;
 };
 
 struct GameSetup {
@@ -38,16 +42,36 @@ struct GameSetup {
     int rule = -1;              // sent as INFO rule and judged by; -1 none
 };
 
-enum FaultKind { kFaultNone, kFaultCrash, kFaultHang, kFaultIllegal, kFaultTime, kFaultKinds };
+enum FaultKind { kFaultNone, kFaultCrash, kFaultHang, kFaultIllegal, kFaultTime, kFaultMemory, kFaultKinds };
 enum GameEnd { kEndFive, kEndFull, kEndMoveLimit, kEndFault };
 
-// "crash", "hang", "illegal", "time".
+// "crash", "hang", "illegal", "time", "memory".
 const char *faultName(FaultKind kind);
 
 struct PlayedMove {
     Cell cell;
     int ms;  // reply time; 0 for the opening's stones
 };
+
+// What one engine's moves took, by the referee's clock, and the memory its
+// process group held after them: for a game, or summed over a match.
+struct SeatStats {
+    int moves = 0;                     // replies timed
+    int longestMs = 0;
+    int overLimit = 0;                 // over the smaller of the turn time and
+                                       // the time left, the grace aside
+    long long leastLeftMs = LLONG_MAX; // match time left after a move
+    long long peakUss = -1;            // bytes; -1 never measured
+    long long peakResident = -1;
+};
+
+// Adds a game's stats to a match's.
+void addStats(SeatStats &total, const SeatStats &game);
+
+// "12 moves, longest 287 ms, 1 over the limit, least time left -210 ms,
+// peak USS 41.2 MB, peak resident 43.0 MB"; the clock parts only when that
+// clock is set, the memory parts only when measured.
+std::string statsText(const TimeControl &clock, const SeatStats &s);
 
 struct GameRecord {
     ToolBoard board;                // kBlack and kWhite stones
@@ -57,6 +81,7 @@ struct GameRecord {
     int winnerSeat = -1;            // -1 for a draw
     FaultKind fault = kFaultNone;   // what the losing seat did, if a fault
     std::string why;                // the fault, as the user sees it
+    SeatStats stats[2];             // by seat
 };
 
 // Colour of the stone with this index in a game's sequence, black first.
