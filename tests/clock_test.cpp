@@ -27,12 +27,13 @@ struct PlanCase {
 };
 
 // Every limit keeps 30 ms, 5% and the smaller of 40 ms and 30% back.
-// Turn limits begin no iteration after 60% of what remains. A match keeps
-// the same margin back from what is left, then shares it over the moves of
+// Turn limits begin no iteration after 60% of what remains. A match keeps a
+// reserve of 3% of the match (at most 1 s) and the same margin back from
+// what is left, then shares it over the moves of
 // ours a game still lasts: (70 - stones) / 2 on 15 by 15 freestyle,
 // (80 - stones) / 2 on 20 by 20, never fewer than 10; the hard limit is four
-// shares and at most a fifth of what is left. At 60 ms left or less, and at
-// a negative time_left, only the quick checks run.
+// shares and at most a fifth of what is left. At 60 ms past the reserve or
+// less, and at a negative time_left, only the quick checks run.
 const PlanCase kPlanCases[] = {
     // 1000 - 30 - 50 - 40 = 880; 880 * 60 / 100 = 528.
     {"turn only, 1 s", 1000, kUnset, kUnset, 0, 400, 528, 880},
@@ -44,32 +45,33 @@ const PlanCase kPlanCases[] = {
     {"turn shorter than the margin", 20, kUnset, kUnset, 10, 225, 0, 0},
     // 2147483647 - 30 - 107374182 - 40 = 2040109395; * 0.6 = 1224065637.
     {"the largest turn", INT_MAX, kUnset, kUnset, 0, 400, 1224065637, 2040109395},
-    // 180000 - 30 - 9000 - 40 = 170930 over 80 / 2 = 40 moves: 4273; 4
-    // shares 17092, under a fifth (34186).
-    {"match only, at the start", kUnset, 180000, 180000, 0, 400, 4273, 17092},
-    // 20000 - 30 - 1000 - 40 = 18930 over (70 - 100) / 2, raised to 10
-    // moves: 1893; a fifth of what is left, 3786, is less than 4 shares.
-    {"match only, late: the floor of 10 moves", kUnset, 180000, 20000, 100, 225, 1893, 3786},
-    // 60000 - 30 - 3000 - 40 = 56930 over (70 - 10) / 2 = 30 moves: 1897;
-    // 7588.
-    {"match given, no time_left yet: the whole match is left", kUnset, 60000, kUnset, 10, 225, 1897, 7588},
-    // 25 cells: a game of 25 stones at most, 12 moves; 9000 - 30 - 450 - 40
-    // = 8480 / 12 = 706; a fifth, 1696.
-    {"match on a small board", kUnset, 9000, 9000, 0, 25, 706, 1696},
-    // Turn 528 / 880 against match 4273 / 17092: the turn is the smaller.
+    // 180000 - 1000 = 179000; - 30 - 8950 - 40 = 169980 over 80 / 2 = 40
+    // moves: 4249; 4 shares 16996, under a fifth (33996).
+    {"match only, at the start", kUnset, 180000, 180000, 0, 400, 4249, 16996},
+    // 20000 - 1000 - 30 - 950 - 40 = 17980 over (70 - 100) / 2, raised to 10
+    // moves: 1798; a fifth of what is left, 3596, is less than 4 shares.
+    {"match only, late: the floor of 10 moves", kUnset, 180000, 20000, 100, 225, 1798, 3596},
+    // 3% of 60 s is past the reserve's cap of 1 s: 59000 - 30 - 2950 - 40 =
+    // 55980 over (70 - 10) / 2 = 30 moves: 1866; 4 shares 7464.
+    {"match given, no time_left yet: the whole match is left", kUnset, 60000, kUnset, 10, 225, 1866, 7464},
+    // 25 cells: a game of 25 stones at most, 12 moves; 9000 - 270 = 8730;
+    // - 30 - 436 - 40 = 8224 / 12 = 685; a fifth, 1644.
+    {"match on a small board", kUnset, 9000, 9000, 0, 25, 685, 1644},
+    // Turn 528 / 880 against match 4249 / 16996: the turn is the smaller.
     {"both, the turn limit binds", 1000, 180000, 180000, 0, 400, 528, 880},
-    // Turn 2808 / 4680; match 10000 - 30 - 500 - 40 = 9430 over (70 - 40) /
-    // 2 = 15 moves: 628, a fifth 1886.
-    {"both, the match binds", 5000, 180000, 10000, 40, 225, 628, 1886},
-    // Turn 2808 / 4680; match 30000 - 30 - 1500 - 40 = 28430 over 15 moves:
-    // 1895, a fifth 5686.
-    {"both, soft from the match and hard from the turn", 5000, 180000, 30000, 40, 225, 1895, 4680},
-    // 100 - 30 - 5 - 30 = 35 over 10 moves: 3; a fifth, 7.
-    {"time_left nearly gone", 5000, 180000, 100, 60, 225, 3, 7},
-    // A 3 s match with 212 ms left and 38 stones on 20 by 20: 212 - 30 - 10
-    // - 40 = 132 over (80 - 38) / 2 = 21 moves: 6; four shares 24, a fifth 26.
-    {"a 3 s match, 212 ms left", kUnset, 3000, 212, 38, 400, 6, 24},
-    {"time_left at the quick-answer floor", 5000, 180000, 60, 60, 225, 0, 0},
+    // Turn 2808 / 4680; match 10000 - 1000 - 30 - 450 - 40 = 8480 over
+    // (70 - 40) / 2 = 15 moves: 565, a fifth 1696.
+    {"both, the match binds", 5000, 180000, 10000, 40, 225, 565, 1696},
+    // Turn 2808 / 4680; match 30000 - 1000 - 30 - 1450 - 40 = 27480 over 15
+    // moves: 1832, a fifth 5496.
+    {"both, soft from the match and hard from the turn", 5000, 180000, 30000, 40, 225, 1832, 4680},
+    // A 3 s match keeps 90 ms: 400 - 90 = 310; - 30 - 15 - 40 = 225 over
+    // (80 - 38) / 2 = 21 moves: 10; four shares 40, a fifth 45.
+    {"a 3 s match, 400 ms left", kUnset, 3000, 400, 38, 400, 10, 40},
+    // 212 - 90 = 122; - 30 - 6 - 36 = 50 over 21 moves: 2; four shares 8.
+    {"a 3 s match, 212 ms left", kUnset, 3000, 212, 38, 400, 2, 8},
+    {"a 3 s match at the reserve and the quick-answer floor", kUnset, 3000, 150, 38, 400, 0, 0},
+    {"time_left within the reserve", 5000, 180000, 1000, 60, 225, 0, 0},
     {"time_left zero", kUnset, 180000, 0, 60, 225, 0, 0},
     {"a negative time_left: the tolerance is being spent", 30000, 180000, -100, 20, 225, 0, 0},
     {"timeout_turn 0 answers at once", 0, kUnset, kUnset, 0, 400, 0, 0},
@@ -82,7 +84,7 @@ const PlanCase kPlanCases[] = {
     // A time_left alone may be a manager's way of saying "unlimited".
     {"time_left without timeout_match", kUnset, kUnset, 5000, 10, 225, 528, 880},
     {"negative turn and match count as not given", -5, -100, -7, 0, 400, 528, 880},
-    {"a negative turn with a match clock", -300, 180000, 180000, 0, 400, 4273, 17092},
+    {"a negative turn with a match clock", -300, 180000, 180000, 0, 400, 4249, 16996},
 };
 
 TEST(Clock, PlanTime)
@@ -99,8 +101,8 @@ TEST(Clock, PlanTime)
 }
 
 // Overlines that win nothing make standard's games longer than
-// freestyle's: 180000 - 30 - 9000 - 40 = 170930 over (80 - 0) / 2 = 40
-// moves on 15 by 15, where freestyle plans (70 - 0) / 2 = 35.
+// freestyle's: 180000 - 1000 - 30 - 8950 - 40 = 169980 over (80 - 0) / 2 =
+// 40 moves on 15 by 15, where freestyle plans (70 - 0) / 2 = 35.
 TEST(Clock, PlansTheRulesGameLength)
 {
     StrongLimits limits{};
@@ -108,9 +110,9 @@ TEST(Clock, PlansTheRulesGameLength)
     limits.matchMs = 180000;
     limits.timeLeftMs = 180000;
     limits.rule = kRuleStandard;
-    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4273);
+    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4249);
     limits.rule = kRuleFreestyle;
-    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4883);
+    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4856);
 }
 
 // With a match clock and no time_left the engine counts what it used (each
@@ -402,7 +404,7 @@ TEST(Clock, TranscriptsKeepToTheirLimits)
         long long hardMs; // what the plan must come to
     } cases[] = {
         {"a 3 s match, 212 ms left, 38 stones", 20,
-         "INFO timeout_turn 3000\nINFO timeout_match 3000\nINFO max_memory 350000000\nINFO time_left 212\n", 38, 24},
+         "INFO timeout_turn 3000\nINFO timeout_match 3000\nINFO max_memory 350000000\nINFO time_left 212\n", 38, 8},
         {"100 ms a move, 49 stones, freestyle 20", 20, "INFO timeout_turn 100\nINFO timeout_match 0\n", 49, 35},
         {"100 ms a move, 49 stones, renju 15", 15, "INFO rule 4\nINFO timeout_turn 100\n", 49, 35},
         {"time_left -100 in a 180 s match", 20,

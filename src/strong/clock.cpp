@@ -21,8 +21,13 @@ constexpr int kBusyMarginPercent = 30;
 // before it, so none is begun (the search may stretch it when its best move
 // is unstable).
 constexpr int kTurnSoftPercent = 60;
-// At or below this much match time left there is no time to search: the
-// quick checks alone answer.
+// Kept back from a match for the moves a game plays past its expected
+// length: a share of the match, at most a second. Each of those moves costs
+// the pipes and the manager's readings even when it is answered at once.
+constexpr int kReservePercent = 3;
+constexpr long long kMaxReserveMs = 1000;
+// At or below this much match time left past the reserve there is no time
+// to search: the quick checks alone answer.
 constexpr long long kQuickOnlyMs = 2 * kMarginMs;
 // [StrongRule]: the stones a game under the rule lasts on a 15 by 15 board
 // between engines that defend well; larger boards last a little longer.
@@ -119,7 +124,8 @@ TimePlan planTime(const StrongLimits &limits, int stones, int cells)
     long long turn = limits.turnMs;
     if (turn < 0 && matchLeft < 0)
         turn = kDefaultTurnMs;
-    if (turn == 0 || (matchLeft >= 0 && matchLeft <= kQuickOnlyMs))
+    const long long reserve = smaller(static_cast<long long>(limits.matchMs) * kReservePercent / 100, kMaxReserveMs);
+    if (turn == 0 || (matchLeft >= 0 && matchLeft <= reserve + kQuickOnlyMs))
         return TimePlan{0, 0};
     long long soft = kNoLimit, hard = kNoLimit;
     if (turn > 0) {
@@ -127,7 +133,7 @@ TimePlan planTime(const StrongLimits &limits, int stones, int cells)
         soft = hard * kTurnSoftPercent / 100;
     }
     if (matchLeft >= 0) {
-        const long long left = lessMargin(matchLeft);
+        const long long left = lessMargin(matchLeft - reserve);
         const long long share = left / movesToPlan(stones, cells, limits.rule);
         soft = smaller(soft, share);
         hard = smaller(hard, smaller(share * kHardShares, left / kHardFraction));
