@@ -29,8 +29,9 @@ namespace {
     abort();
 }
 
-// [input byte % 4]: the INFO rule bits each rule is asked for by.
-constexpr int kRuleBits[4] = {0, 1, 4, 8};
+// [input byte % kRuleChoices]: the INFO rule bits each rule is asked for by.
+constexpr int kRuleBits[] = {0, 1, 4, 8, 9};
+constexpr int kRuleChoices = sizeof(kRuleBits) / sizeof(kRuleBits[0]);
 
 }  // namespace
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t bytes)
     if (bytes < 3)
         return 0;
     const int side = 1 + data[0] % kMaxSide;
-    const int ruleBits = kRuleBits[data[1] % 4];
+    const int ruleBits = kRuleBits[data[1] % kRuleChoices];
     const int turnMs = 40 + data[2] % 4 * 20;
     const GameRule rule = gameRuleOf(ruleBits);
 

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Regression test for ostrel-referee --rule: scripted engines play the
-# shapes each tournament rule judges (an overline, a five blocked at both
-# ends, renju's forbidden double three, double four and overline) and the
-# result must follow the rule, in a single game and in match mode.
+# shapes each tournament rule judges (an overline, open or blocked at both
+# ends, a five blocked at both ends, renju's forbidden double three, double
+# four and overline) and the result must follow the rule, in a single game
+# and in match mode.
 # usage: referee_rules.sh PATH/TO/ostrel-referee PATH/TO/referee_fake_engine.sh
 
 if [ $# -ne 2 ]; then
@@ -47,8 +48,21 @@ check "freestyle blocked five wins" 0 "result: engine 1 wins (five in a row)" \
   "$(fake '3,7 4,7 5,7 6,7 7,7')" "$(fake '2,7 8,7 0,14 2,14 4,14')"
 check "caro five open at one end" 0 "result: engine 1 wins (five in a row)" \
   --rule 8 "$(fake '3,7 4,7 5,7 6,7 7,7')" "$(fake '2,7 0,14 2,14 4,14 6,14')"
-check "caro over standard" 0 "result: move limit reached" \
+check "caro exact blocked five" 0 "result: move limit reached" \
   --rule 9 --max-moves 10 "$(fake '3,7 4,7 5,7 6,7 7,7')" "$(fake '2,7 8,7 0,14 2,14 4,14')"
+check "caro exact five open at one end" 0 "result: engine 1 wins (five in a row)" \
+  --rule 9 "$(fake '3,7 4,7 5,7 6,7 7,7')" "$(fake '2,7 0,14 2,14 4,14 6,14')"
+# Under caro six wins whatever its ends; with exact five it wins nothing.
+check "caro overline wins" 0 "result: engine 1 wins (five in a row)" \
+  --rule 8 "$(fake "$overline")" "$(fake "$far")"
+check "caro blocked overline wins" 0 "result: engine 1 wins (five in a row)" \
+  --rule 8 "$(fake "$overline")" "$(fake '6,7 13,7 0,14 2,14 4,14 6,14')"
+check "caro with the continuous bit" 0 "result: engine 1 wins (five in a row)" \
+  --rule 10 "$(fake "$overline")" "$(fake "$far")"
+check "caro exact overline" 0 "result: move limit reached" \
+  --rule 9 --max-moves 12 "$(fake "$overline")" "$(fake "$far")"
+check "caro exact with the continuous bit" 0 "result: move limit reached" \
+  --rule 11 --max-moves 12 "$(fake "$overline")" "$(fake "$far")"
 
 # The rule goes to both engines right after START.
 check "rule sent" 0 "result: engine 1 wins (five in a row)" --rule 4 \

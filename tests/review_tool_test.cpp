@@ -464,6 +464,8 @@ TEST(ReviewTool, GamesEndWhereTheirRuleSaysAFiveWins)
         {"six under freestyle", six, "0", false},     {"six under standard", six, "1", true},
         {"six under renju (black)", six, "4", false}, {"blocked five under freestyle", blocked, "0", false},
         {"blocked five under caro", blocked, "8", true}, {"blocked five under standard", blocked, "1", false},
+        {"six under caro", six, "8", false},            {"six under caro with exact five", six, "9", true},
+        {"blocked five under caro with exact five", blocked, "9", true},
     };
     for (const RuleReadCase &c : cases) {
         SCOPED_TRACE(c.name);

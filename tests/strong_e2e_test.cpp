@@ -294,7 +294,10 @@ TEST(StrongClock, TakesItsFiveAndBlocksTheOpponentsFour)
 // no overline for its five and still blocks the other side's exact five;
 // under renju, as black (equal stone counts: it moved first), it never
 // plays the forbidden double four that freestyle would win with at once,
-// and it plays the four-three that only a fake three makes look forbidden.
+// and it plays the four-three that only a fake three makes look forbidden;
+// under caro it takes its six and blocks the other side's, and makes no
+// five between the other side's stones, while caro with exact five leaves
+// sixes be.
 TEST(StrongRules, PlaysUnderTheRuleItIsGiven)
 {
     // Own 3..6 and 8 on row 3 with the left end taken: only 7,3 completes
@@ -336,6 +339,21 @@ TEST(StrongRules, PlaysUnderTheRuleItIsGiven)
         {{0, 1}, 1},   {{0, 2}, 1},   {{0, 3}, 1},   {{1, 0}, 1},   {{2, 0}, 1},   {{3, 0}, 1},
         {{5, 3}, 2},   {{5, 4}, 2},   {{5, 5}, 2},   {{5, 6}, 2},   {{0, 5}, 2},   {{5, 0}, 2},
         {{19, 19}, 2}, {{19, 16}, 2}, {{16, 19}, 2}, {{19, 12}, 2}, {{12, 19}, 2}, {{15, 15}, 2}};
+    // The other side's row 10: X O O _ O O O X at 0..7, the gap a six
+    // between two of ours. Own column 12: O _ X X X _ _ at 2..8, 12,7 the
+    // one open four.
+    const std::initializer_list<std::pair<Cell, int>> sixToBlock = {
+        {{1, 10}, 2}, {{2, 10}, 2}, {{4, 10}, 2}, {{5, 10}, 2}, {{6, 10}, 2}, {{0, 10}, 1},
+        {{7, 10}, 1}, {{12, 4}, 1}, {{12, 5}, 1}, {{12, 6}, 1}, {{12, 2}, 2}};
+    // Own row 12: O X X X X _ O at 2..8, 7,12 a five blocked at both ends.
+    // The other side's column 11: X O O O O _ at 2..7, blocked at 11,7.
+    const std::initializer_list<std::pair<Cell, int>> blockedFive = {
+        {{3, 12}, 1}, {{4, 12}, 1}, {{5, 12}, 1}, {{6, 12}, 1}, {{2, 12}, 2}, {{8, 12}, 2},
+        {{11, 2}, 1}, {{11, 3}, 2}, {{11, 4}, 2}, {{11, 5}, 2}, {{11, 6}, 2}};
+    // The same with 8,12 empty: the five is open at one end.
+    const std::initializer_list<std::pair<Cell, int>> halfOpenFive = {
+        {{3, 12}, 1}, {{4, 12}, 1}, {{5, 12}, 1}, {{6, 12}, 1}, {{2, 12}, 2}, {{15, 15}, 2},
+        {{11, 2}, 1}, {{11, 3}, 2}, {{11, 4}, 2}, {{11, 5}, 2}, {{11, 6}, 2}};
     const struct {
         const char *name;
         const char *rule;
@@ -354,6 +372,17 @@ TEST(StrongRules, PlaysUnderTheRuleItIsGiven)
         {"renju white wins on the forbidden block", "INFO rule 4\n", forbiddenBlock, {5, 6}, {-1, -1}},
         {"renju black wins by its four-three behind a fake three", "INFO rule 4\n", fakeThree, {7, 7}, {-1, -1}},
         {"renju black without a legal block plays a legal cell", "INFO rule 4\n", lostBlack, {-1, -1}, {0, 0}},
+        {"caro takes the six", "INFO rule 8\n", overlineOrBlock, {7, 3}, {-1, -1}},
+        {"caro with the continuous bit", "INFO rule 10\n", overlineOrBlock, {7, 3}, {-1, -1}},
+        {"caro with exact five blocks instead", "INFO rule 9\n", overlineOrBlock, {14, 10}, {7, 3}},
+        {"caro with exact five and the continuous bit", "INFO rule 11\n", overlineOrBlock, {14, 10}, {7, 3}},
+        {"caro blocks the other side's six", "INFO rule 8\n", sixToBlock, {3, 10}, {-1, -1}},
+        {"caro with exact five plays its open four", "INFO rule 9\n", sixToBlock, {12, 7}, {3, 10}},
+        {"caro makes no blocked five", "INFO rule 8\n", blockedFive, {11, 7}, {7, 12}},
+        {"caro with exact five makes no blocked five", "INFO rule 9\n", blockedFive, {11, 7}, {7, 12}},
+        {"caro takes a five open at one end", "INFO rule 8\n", halfOpenFive, {7, 12}, {-1, -1}},
+        {"caro with exact five takes it too", "INFO rule 9\n", halfOpenFive, {7, 12}, {-1, -1}},
+        {"freestyle takes the blocked five", "INFO rule 0\n", blockedFive, {7, 12}, {-1, -1}},
     };
     for (const char *clock : {"INFO timeout_turn 0\n", "INFO timeout_turn 300\n"}) {
         for (const auto &c : cases) {

@@ -149,6 +149,21 @@ const LeaguePosition kPositions[] = {
      {{2, 5, 1}, {8, 5, 1}, {3, 5, 2}, {4, 5, 2}, {5, 5, 2}, {6, 5, 2},
       {11, 5, 1}, {11, 6, 1}, {11, 7, 1}, {11, 3, 2}},
      {11, 8}, 0, {7, 5}},
+    // Row 3: O X X X _ X X O at 1..8, the gap a six: a win under caro
+    // whatever its ends, before blocking the other side's four on column 10
+    // (X O O O O _ at 6..11). Under caro with exact five the six wins
+    // nothing and the four must be blocked.
+    {"caro15", "own six wins, blocked at both ends or not",
+     {{2, 3, 1}, {3, 3, 1}, {4, 3, 1}, {6, 3, 1}, {7, 3, 1}, {1, 3, 2}, {8, 3, 2},
+      {10, 6, 1}, {10, 7, 2}, {10, 8, 2}, {10, 9, 2}, {10, 10, 2}},
+     {5, 3}, 9, {10, 11}},
+    // Row 10: X O O _ O O O X at 0..7: the other side's six, to be blocked
+    // under caro. Own column 12: O _ X X X _ _ at 2..8; under caro with
+    // exact five the six is no threat and 12,7 is the one open four.
+    {"caro15", "the other side's six must be blocked",
+     {{1, 10, 2}, {2, 10, 2}, {4, 10, 2}, {5, 10, 2}, {6, 10, 2}, {0, 10, 1}, {7, 10, 1},
+      {12, 4, 1}, {12, 5, 1}, {12, 6, 1}, {12, 2, 2}},
+     {3, 10}, 9, {12, 7}},
     // Column 14: O X X X X _ at 9..14 and the board's edge: the edge blocks
     // nothing, so 14,14 is a five that wins before blocking the other
     // side's four on row 1 (X O O O O _ at 1..6, open at 7,1). Every rule

@@ -36,13 +36,20 @@ inline bool winsAlong(const Grid &g, int x, int y, int d, int own, int kind)
     while (at(g, x + (hi + 1) * kDx[d], y + (hi + 1) * kDy[d]) == own)
         hi++;
     const int run = hi - lo + 1;
-    if (run < 5 || (kind != kFiveFreestyle && run > 5))
-        return false;
-    if (kind != kFiveCaro)
-        return true;
     const int other = 3 - own;
-    return !(at(g, x + (lo - 1) * kDx[d], y + (lo - 1) * kDy[d]) == other &&
-             at(g, x + (hi + 1) * kDx[d], y + (hi + 1) * kDy[d]) == other);
+    const bool blocked = at(g, x + (lo - 1) * kDx[d], y + (lo - 1) * kDy[d]) == other &&
+                         at(g, x + (hi + 1) * kDx[d], y + (hi + 1) * kDy[d]) == other;
+    switch (kind) {
+    case kFiveFreestyle:
+        return run >= 5;
+    case kFiveExact:
+        return run == 5;
+    case kFiveCaro:
+        return run >= 6 || (run == 5 && !blocked);
+    case kFiveCaroExact:
+        return run == 5 && !blocked;
+    }
+    return false;
 }
 
 inline int completions(Grid &g, int x, int y, int d, int own, int kind)

@@ -50,24 +50,36 @@ TEST(StrongRules, NamedWideLinesHaveTheirShapes)
         {"...xx.xx...", kFiveFreestyle, kShapeFive},
         {"...xx.xx...", kFiveExact, kShapeFive},
         {"...xx.xx...", kFiveCaro, kShapeFive},
+        {"...xx.xx...", kFiveCaroExact, kShapeFive},
         // Six in a row: no five under exact five, and it never becomes one.
+        // Caro takes it whatever its ends; caro with exact five does not.
         {"..xxx.xx...", kFiveFreestyle, kShapeFive},
         {"..xxx.xx...", kFiveExact, kShapeNone},
-        {"..xxx.xx...", kFiveCaro, kShapeNone},
+        {"..xxx.xx...", kFiveCaro, kShapeFive},
+        {"oxxxx.xo...", kFiveCaro, kShapeFive},
+        {"..xxx.xx...", kFiveCaroExact, kShapeNone},
         // The left five point makes six with the stone 5 cells away: the
         // straight four is a plain four under exact five.
         {"x.xxx......", kFiveFreestyle, kShapeFourOpen},
         {"x.xxx......", kFiveExact, kShapeFour},
         {"o.xxx......", kFiveExact, kShapeFourOpen},
+        {"x.xxx......", kFiveCaro, kShapeFourOpen},
+        {"x.xxx......", kFiveCaroExact, kShapeFour},
+        // A four whose one completion is a six blocked at both ends.
+        {"oxxx..xo...", kFiveCaro, kShapeFour},
+        {"oxxx..xo...", kFiveCaroExact, kShapeNone},
         // Blocked at both ends by the other side: no five under caro.
         {"oxxxx.o....", kFiveFreestyle, kShapeFive},
         {"oxxxx.o....", kFiveExact, kShapeFive},
         {"oxxxx.o....", kFiveCaro, kShapeNone},
+        {"oxxxx.o....", kFiveCaroExact, kShapeNone},
         // The board's edge blocks nothing.
         {"oxxxx.#####", kFiveCaro, kShapeFive},
+        {"oxxxx.#####", kFiveCaroExact, kShapeFive},
         // A four whose only five would be blocked at both ends is none.
         {"oxxx..o....", kFiveFreestyle, kShapeFour},
         {"oxxx..o....", kFiveCaro, kShapeNone},
+        {"oxxx..o....", kFiveCaroExact, kShapeNone},
     };
     for (const WideCase &c : cases) {
         int line[11];
@@ -142,18 +154,21 @@ void expectThreatsRecounted(const Position &pos)
 TEST(StrongRules, PositionUnderEachRuleMatchesARecount)
 {
     std::mt19937 rng(20261218);
-    // [round % 4]: side 0's kind, side 1's, renju's black side.
-    const int kinds[][3] = {{kFiveExact, kFiveExact, -1}, {kFiveCaro, kFiveCaro, -1}, {kFiveExact, kFiveFreestyle, 0},
+    // [round % kKinds]: side 0's kind, side 1's, renju's black side.
+    const int kinds[][3] = {{kFiveExact, kFiveExact, -1},         {kFiveCaro, kFiveCaro, -1},
+                            {kFiveCaroExact, kFiveCaroExact, -1}, {kFiveExact, kFiveFreestyle, 0},
                             {kFiveFreestyle, kFiveExact, 1}};
-    for (int round = 0; round < 8; round++) {
-        const int n = round % 2 ? 15 : 11;
+    const int kKinds = sizeof(kinds) / sizeof(kinds[0]);
+    for (int round = 0; round < 2 * kKinds; round++) {
+        const int n = round < kKinds ? 11 : 15;
         size = n;
         Board board = {};
         // Dense lines, so that runs of five and six and blocked ends occur.
         for (int i = 0; i < n * n / 4; i++)
             board[rng() % n][rng() % n] = rng() % 2 ? 1 : -1;
         Position pos;
-        positionSetKinds(&pos, board, n, kinds[round % 4][0], kinds[round % 4][1], kinds[round % 4][2]);
+        const int *kind = kinds[round % kKinds];
+        positionSetKinds(&pos, board, n, kind[0], kind[1], kind[2]);
         expectThreatsRecounted(pos);
         std::vector<int> played;
         strongRecount::playAtRandom(pos, rng, 40, 4, played, expectThreatsRecounted);
@@ -172,10 +187,12 @@ TEST(StrongRules, LastMoveWinsUnderItsRule)
 {
     const WinCase cases[] = {
         {".xxx*xx........", kFiveFreestyle, true},  {".xxx*xx........", kFiveExact, false},
-        {".xxx*xx........", kFiveCaro, false},       {"..xx*xx........", kFiveExact, true},
-        {".oxx*xxo.......", kFiveCaro, false},      {".oxx*xxo.......", kFiveExact, true},
-        {"x*xxx..........", kFiveCaro, true},       {"x*xxxo.........", kFiveCaro, true},
-        {".oxx*xx........", kFiveCaro, true},       {"..xx*xx.x......", kFiveExact, true},
+        {".xxx*xx........", kFiveCaro, true},        {".xxx*xx........", kFiveCaroExact, false},
+        {"oxxx*xxo.......", kFiveCaro, true},        {"..xx*xx........", kFiveExact, true},
+        {".oxx*xxo.......", kFiveCaro, false},      {".oxx*xxo.......", kFiveCaroExact, false},
+        {".oxx*xxo.......", kFiveExact, true},      {"x*xxx..........", kFiveCaro, true},
+        {"x*xxxo.........", kFiveCaroExact, true},  {".oxx*xx........", kFiveCaro, true},
+        {".oxx*xx........", kFiveCaroExact, true},  {"..xx*xx.x......", kFiveExact, true},
         {"...x*xx........", kFiveFreestyle, false},
     };
     size = 15;

@@ -158,7 +158,7 @@ GameRule gameRuleOf(int bits)
     if (bits & 4)
         return kGameRenju;
     if (bits & 8)
-        return kGameCaro;
+        return bits & 1 ? kGameCaroExact : kGameCaro;
     return bits & 1 ? kGameStandard : kGameFreestyle;
 }
 
@@ -167,14 +167,15 @@ bool winsUnderRule(const ToolBoard &board, int x, int y, GameRule rule, int blac
     const int value = board.cell[x][y];
     if (value == 0)
         return false;
-    const bool exact = rule == kGameStandard || rule == kGameCaro || (rule == kGameRenju && value == black);
+    const bool caro = rule == kGameCaro || rule == kGameCaroExact;
+    const bool sixWins = rule == kGameFreestyle || rule == kGameCaro || (rule == kGameRenju && value != black);
     for (int d = 0; d < 4; ++d) {
         int lo, hi;
         runEnds(board, x, y, d, value, lo, hi);
         const int run = hi - lo + 1;
-        if (run < 5 || (exact && run > 5))
+        if (run < 5 || (run > 5 && !sixWins))
             continue;
-        if (rule != kGameCaro)
+        if (run > 5 || !caro)
             return true;
         const int before = valueAt(board, x + (lo - 1) * kStepX[d], y + (lo - 1) * kStepY[d]);
         const int after = valueAt(board, x + (hi + 1) * kStepX[d], y + (hi + 1) * kStepY[d]);

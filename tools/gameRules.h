@@ -26,16 +26,17 @@ bool makesFive(const ToolBoard &board, int x, int y);
 
 // The rules a tournament's `INFO rule` bits choose: 1 exact five, 4 renju,
 // 8 caro; other bits (2, a continuous game) choose nothing. Renju wins over
-// caro and exact five, caro over exact five.
-enum GameRule { kGameFreestyle, kGameStandard, kGameRenju, kGameCaro };
+// the rest; caro with exact five (8 and 1) is a rule of its own.
+enum GameRule { kGameFreestyle, kGameStandard, kGameRenju, kGameCaro, kGameCaroExact };
 
 // The rule of `INFO rule bits`; a negative value (none sent) is freestyle.
 GameRule gameRuleOf(int bits);
 
 // True when the stone at x,y wins for its side under `rule`, black's stones
 // having the value `black`: freestyle five or more; standard exactly five;
-// renju exactly five for black, five or more for white; caro exactly five
-// not blocked at both ends by the other side (the edge blocks nothing).
+// renju exactly five for black, five or more for white; caro six or more,
+// or exactly five not blocked at both ends by the other side (the edge
+// blocks nothing); caro with exact five only that five.
 bool winsUnderRule(const ToolBoard &board, int x, int y, GameRule rule, int black);
 
 // True when black (stones of value `black`, white's any other non-zero

@@ -33,7 +33,8 @@ const char *const kProgram = "ostrel-analyse";
 constexpr int kDefaultBudgetMs = 300;
 
 // [StrongRule]: the rule's name in the text output.
-constexpr const char *kRuleNames[4] = {"freestyle", "standard", "renju", "caro"};
+constexpr const char *kRuleNames[kStrongRules] = {"freestyle", "standard", "renju", "caro",
+                                                  "caro (exact five)"};
 // With --strong-depth the think has no clock: the depth alone ends it.
 constexpr int kMaxJobs = 64;
 
@@ -77,8 +78,9 @@ void usage(FILE *out)
             "                    together, in the order given\n"
             "  --size N          board side for a move list without START (default 20)\n"
             "  --rule BITS       the rule, as INFO rule's bits: 0 freestyle (default), 1 standard\n"
-            "                    (exactly five), 4 renju, 8 caro; Ostrel Strong, the wins by fours\n"
-            "                    and the game's end follow it. The design engine plays freestyle\n"
+            "                    (exactly five), 4 renju, 8 caro (six or more, or five not blocked\n"
+            "                    at both ends), 9 caro with exact five; Ostrel Strong, the wins by\n"
+            "                    fours and the game's end follow it. The design engine plays freestyle\n"
             "                    whatever the rule, and its move and value are shown as it sees them.\n"
             "\n"
             "Cells are x,y from 0, x the column, y the row. Values and scores are from the view of\n"

@@ -197,6 +197,8 @@ bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule)
         kind[0] = kind[1] = kFiveExact;
     else if (rule == kRuleCaro)
         kind[0] = kind[1] = kFiveCaro;
+    else if (rule == kRuleCaroExact)
+        kind[0] = kind[1] = kFiveCaroExact;
     else if (rule == kRuleRenju)
         kind[blackSide] = kFiveExact;
     positionSetKinds(pos, board, side, kind[0], kind[1], rule == kRuleRenju ? blackSide : -1);
@@ -351,9 +353,11 @@ int evaluatePosition(const Position &pos)
 static bool lineWins(const Position &pos, int cell, int d, int run)
 {
     const int kind = pos.fiveKind[pos.stone[cell] - 1];
-    if (run < 5 || (kind != kFiveFreestyle && run > 5))
+    if (run < 5)
         return false;
-    if (kind != kFiveCaro)
+    if (run > 5)
+        return kind == kFiveFreestyle || kind == kFiveCaro;
+    if (kind != kFiveCaro && kind != kFiveCaroExact)
         return true;
     const int colour = pos.stone[cell];
     const int other = 3 - colour;

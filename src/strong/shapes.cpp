@@ -176,8 +176,10 @@ void shapesInit()
     done = true;
 }
 
-// The wide lines: cells 0..10, centre 5; moves go on cells 1..9 only, as a
-// five through the centre never reaches further.
+// The wide lines: cells 0..10, centre 5; moves go on cells 1..9 only. A
+// stone on cell 0 or 10 could only lengthen a run of five or more through
+// the centre: a win before it under the kinds where six wins, and too long
+// after it under the others.
 constexpr int kOther = 2;
 
 // Whether the centre (an own stone) lies in a winning row under `kind`.
@@ -189,12 +191,12 @@ static bool wideFive(const int line[11], int kind)
     while (hi < 10 && line[hi + 1] == kOwn)
         hi++;
     const int run = hi - lo + 1;
-    if (kind == kFiveFreestyle)
-        return run >= 5;
-    if (run != 5)
+    if (run < 5)
         return false;
+    if (run > 5)
+        return kind == kFiveFreestyle || kind == kFiveCaro;
     // An exact five's ends lie within the line: the key tells them all.
-    return kind == kFiveExact || !(line[lo - 1] == kOther && line[hi + 1] == kOther);
+    return kind == kFiveFreestyle || kind == kFiveExact || !(line[lo - 1] == kOther && line[hi + 1] == kOther);
 }
 
 static int wideFiveMakers(int line[11], int kind)

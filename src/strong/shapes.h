@@ -57,10 +57,10 @@ extern uint8_t gThreatTable[1 << 12];
 extern int16_t gWorthTable[1 << 12];
 
 // What wins along a line. Freestyle: five or more. Exact: five, not more
-// (the standard rule, and black under renju). Caro: exactly five, unless
-// the opponent's stones block both its ends (the board's edge blocks
-// nothing).
-enum FiveKind : uint8_t { kFiveFreestyle, kFiveExact, kFiveCaro, kFiveKinds };
+// (the standard rule, and black under renju). Caro: six or more, or
+// exactly five unless the opponent's stones block both its ends (the
+// board's edge blocks nothing). Caro exact: that five only, never six.
+enum FiveKind : uint8_t { kFiveFreestyle, kFiveExact, kFiveCaro, kFiveCaroExact, kFiveKinds };
 
 // Every rule but freestyle needs one more cell each side of the 9 a line
 // key holds: the cell just past a five's end decides it. The wide key is

@@ -10,9 +10,10 @@ constexpr int kStrongMaxPv = 64;
 
 // The rule a game is played under. A manager's `INFO rule` is a set of
 // bits: 1 exact five, 4 renju, 8 caro; the others (2, a continuous game)
-// choose nothing. Renju wins over caro and over exact five, caro over
-// exact five.
-enum StrongRule { kRuleFreestyle, kRuleStandard, kRuleRenju, kRuleCaro };
+// choose nothing. Renju wins over the rest. Caro alone (8) wins with six or
+// more, or with exactly five unless the other side blocks both its ends;
+// caro with exact five (9) wins with that five only.
+enum StrongRule { kRuleFreestyle, kRuleStandard, kRuleRenju, kRuleCaro, kRuleCaroExact, kStrongRules };
 
 // The rule the bits of `INFO rule` choose.
 inline int strongRuleOf(int infoRule)
@@ -22,7 +23,7 @@ inline int strongRuleOf(int infoRule)
     if (infoRule & 4)
         return kRuleRenju;
     if (infoRule & 8)
-        return kRuleCaro;
+        return infoRule & 1 ? kRuleCaroExact : kRuleCaro;
     return infoRule & 1 ? kRuleStandard : kRuleFreestyle;
 }
 

@@ -453,6 +453,8 @@ describe('the page in Chromium', () => {
   const rowsThatPlayOn = [
     ['standard', 1, 'an overline', [2, 3, 4, 6, 7], []],
     ['caro', 8, 'a five blocked at both ends', [2, 3, 4, 6], [1, 7]],
+    ['caro5', 9, 'a five blocked at both ends', [2, 3, 4, 6], [1, 7]],
+    ['caro5', 9, 'an overline', [2, 3, 4, 6, 7], []],
   ];
   for (const [rule, bits, what, row, blockers] of rowsThatPlayOn) {
     it(`under ${rule} ${what} plays on, and a five then wins`, async () => {
@@ -476,6 +478,18 @@ describe('the page in Chromium', () => {
       await page.close();
     });
   }
+
+  // Under caro a six wins whatever its ends: here white holds both.
+  it('under caro a six between the other side\'s stones wins', async () => {
+    const blacks = [[2, 7], [3, 7], [4, 7], [6, 7], [7, 7]];
+    const whites = [[1, 7], [8, 7], [10, 0], [12, 0], [14, 0]];
+    const { page, errors } = await openPage(`#size=15&you=black&rule=caro&moves=${movesText(blacks, whites)}`);
+    await clickCell(page, 5, 7);
+    assert.deepEqual(await status(page), { state: 'over', text: 'Five in a row: you win!' });
+    assert.equal(await page.locator('#board .stone.in-five').count(), 6);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
   // White ignores black's open three (move 6, a blunder); black then plays
   // elsewhere (move 7, the win by fours missed).

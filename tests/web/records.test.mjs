@@ -4,7 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  checkMoves, outcome, undoCount, analysisCells, withFoul, BLACK, WHITE, FREESTYLE, STANDARD, RENJU, CARO,
+  checkMoves, outcome, undoCount, analysisCells, withFoul, BLACK, WHITE, FREESTYLE, STANDARD, RENJU, CARO, CARO_EXACT,
 } from '../../web/js/game.js';
 import { formatPsq, formatMoveList, parseRecord, parsePsq, formatHash, parseHash } from '../../web/js/records.js';
 
@@ -36,6 +36,9 @@ test('records read back to the same game', () => {
   assert.equal(renju, '#size=15&you=black&rule=renju&moves=7,7;8,6;0,14');
   assert.equal(parseHash(renju).game.rule, RENJU);
   assert.equal(parseHash('#size=15&you=black&rule=caro&moves=').game.rule, CARO);
+  const caroExact = formatHash({ ...game, rule: CARO_EXACT }, 'black');
+  assert.equal(caroExact, '#size=15&you=black&rule=caro5&moves=7,7;8,6;0,14');
+  assert.equal(parseHash(caroExact).game.rule, CARO_EXACT);
 });
 
 test('a manager\'s trailing lines after the moves are skipped', () => {
@@ -165,9 +168,15 @@ test('each rule judges the row it is given', () => {
     [RENJU, BLACK, five, [], true],
     [CARO, BLACK, five, [1], true],
     [CARO, BLACK, five, [1, 7], false],
-    [CARO, WHITE, six, [], false],
+    // Under caro six wins whatever its ends; with exact five it never does.
+    [CARO, WHITE, six, [], true],
+    [CARO, BLACK, six, [0, 7], true],
+    [CARO_EXACT, WHITE, six, [], false],
+    [CARO_EXACT, BLACK, five, [1], true],
+    [CARO_EXACT, BLACK, five, [1, 7], false],
     // The board's edge blocks nothing under caro.
     [CARO, WHITE, [0, 1, 2, 3, 4], [5], true],
+    [CARO_EXACT, WHITE, [0, 1, 2, 3, 4], [5], true],
   ];
   for (const [rule, colour, row, blockers, wins] of cases) {
     const g = rowGame(rule, colour, row, blockers);

@@ -285,3 +285,13 @@ test('the review under renju flags black\'s forbidden move, and only under renju
   const white = [...moves.slice(0, -2), [7, 7]];
   assert.equal(engine.review(15, white, white.length - 1, 50, 4).forbidden, false);
 });
+
+test('the review\'s wins by fours follow caro\'s six under rule 8 and not under rule 9', async () => {
+  const engine = await loadEngine();
+  // Black's row 7: X X X _ X X at 2..7 between white's 1,7 and 8,7; the
+  // gap makes six, blocked at both ends.
+  const moves = [[2, 7], [1, 7], [3, 7], [8, 7], [4, 7], [0, 0], [6, 7], [14, 0], [7, 7], [0, 14]];
+  const last = moves.length - 1;
+  assert.deepEqual(engine.review(15, moves, last, 50, 8).opponentWin, [[5, 7]]);
+  assert.deepEqual(engine.review(15, moves, last, 50, 9).opponentWin, []);
+});

@@ -13,6 +13,7 @@ export const FREESTYLE = 0;
 export const STANDARD = 1;
 export const RENJU = 4;
 export const CARO = 8;
+export const CARO_EXACT = CARO | STANDARD;
 
 // Each rule's bits, its name in the page's address and its label.
 export const RULES = [
@@ -20,6 +21,7 @@ export const RULES = [
   { rule: STANDARD, name: 'standard', label: 'Standard (exactly five)' },
   { rule: RENJU, name: 'renju', label: 'Renju' },
   { rule: CARO, name: 'caro', label: 'Caro' },
+  { rule: CARO_EXACT, name: 'caro5', label: 'Caro (exact five)' },
 ];
 
 export function ruleNamed(name) {
@@ -71,14 +73,16 @@ export function inBoard(size, x, y) {
 // The run through (x, y) that wins for the stone standing there under
 // `rule`, as a list of cells, or null: five or more under freestyle and for
 // white under renju, exactly five under standard and for black under
-// renju, exactly five with an end open or at the board's edge under caro.
-// Checked after each move, so only lines through the last stone can hold a
-// new win. The one test of a win: the game, the records and the review all
+// renju; under caro six or more, or exactly five with an end open or at
+// the board's edge; under caro with exact five only that five. Checked
+// after each move, so only lines through the last stone can hold a new
+// win. The one test of a win: the game, the records and the review all
 // ask it.
 export function winThrough(size, cells, x, y, rule = FREESTYLE) {
   const colour = cells[y * size + x];
   if (!colour) return null;
-  const exact = rule === STANDARD || rule === CARO || (rule === RENJU && colour === BLACK);
+  const caro = rule === CARO || rule === CARO_EXACT;
+  const sixWins = rule === FREESTYLE || rule === CARO || (rule === RENJU && colour === WHITE);
   for (const [dx, dy] of DIRECTIONS) {
     const run = [{ x, y }];
     const blocked = [];
@@ -92,8 +96,8 @@ export function winThrough(size, cells, x, y, rule = FREESTYLE) {
       }
       blocked.push(inBoard(size, cx, cy) && cells[cy * size + cx] === 3 - colour);
     }
-    if (run.length < 5 || (exact && run.length > 5)) continue;
-    if (rule === CARO && blocked[0] && blocked[1]) continue;
+    if (run.length < 5 || (run.length > 5 && !sixWins)) continue;
+    if (caro && run.length === 5 && blocked[0] && blocked[1]) continue;
     return run.sort((a, b) => a.x - b.x || a.y - b.y);
   }
   return null;

@@ -3,7 +3,7 @@
 // record can be reported without touching the game on the board. Neither
 // record names a rule: it is read under the rule it is given, the page's.
 import {
-  MIN_SIZE, MAX_SIZE, FREESTYLE, checkMoves, ruleNamed, ruleName,
+  MIN_SIZE, MAX_SIZE, FREESTYLE, RULES, checkMoves, ruleNamed, ruleName,
 } from './game.js';
 
 // .psq: CR LF lines; "Piskvorky NxN, 11:11, 0", then "x,y,t" per move with
@@ -114,8 +114,8 @@ export function parseRecord(text, defaultSize, rule = FREESTYLE) {
 }
 
 // The page address keeps the game: "#size=15&you=black&moves=7,7;8,6",
-// 0-based cells as in the move list, and "rule=renju" (standard, caro)
-// before the moves for a game not played freestyle.
+// 0-based cells as in the move list, and "rule=renju" (standard, caro,
+// caro5) before the moves for a game not played freestyle.
 export function formatHash(game, personColour) {
   const moves = game.moves.map((m) => `${m.x},${m.y}`).join(';');
   const rule = game.rule ? `&rule=${ruleName(game.rule)}` : '';
@@ -135,7 +135,9 @@ export function parseHash(hash) {
   const you = params.get('you') || 'black';
   if (you !== 'black' && you !== 'white') return { error: `the link's side "${you}" is neither black nor white` };
   const rule = ruleNamed(params.get('rule') || 'freestyle');
-  if (rule === null) return { error: `the link's rule "${params.get('rule')}" is none of freestyle, standard, renju, caro` };
+  if (rule === null) {
+    return { error: `the link's rule "${params.get('rule')}" is none of ${RULES.map((r) => r.name).join(', ')}` };
+  }
   const movesText = params.get('moves') || '';
   const moves = [];
   if (movesText !== '') {
