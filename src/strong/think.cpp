@@ -17,13 +17,16 @@ constexpr long long kRootVctNodes = 60000;
 constexpr int kDefenceShare = 10; // each candidate's check gets this fraction
 // Under a clock each stage has a share of the hard limit, counted from the
 // think's start, and the hard limit itself ends everything. The win by
-// fours comes first and may take an eighth; our threats end by a tenth, the
-// other side's by a fifth, the defence marking by two fifths: the rest is
-// the search's.
-constexpr int kVcfShare = 8;
+// fours comes first and may run to an eighth of it; our threats end by a
+// tenth, the other side's by a fifth, the defence marking by two fifths:
+// the rest is the search's. At long turns the threat searches also stop at
+// a node cap: past it they rarely prove what they have not yet proved, and
+// the search makes better use of the time.
+constexpr int kVcfSharePercent = 12;
 constexpr int kVctSharePercent = 10;
 constexpr int kTheirVctSharePercent = 20;
 constexpr int kDefenceSharePercent = 40;
+constexpr long long kMaxVctNodes = 400000;
 // With no time to search (timeout_turn 0, a match clock run out) the win
 // by fours still gets a short look: a few thousand fours take a few
 // milliseconds.
@@ -62,9 +65,9 @@ static StageLimits stageLimits(bool fixed, long long startMs, const TimePlan &pl
     if (plan.hardMs <= 0)
         return StageLimits{kQuickVcfNodes, 0, 0, kNoDeadline, startMs, startMs, startMs, startMs, false};
     return StageLimits{kRootVcfNodes,
-                       0,
-                       0,
-                       shareOf(startMs, plan.hardMs, 100 / kVcfShare),
+                       kMaxVctNodes,
+                       kMaxVctNodes / kDefenceShare,
+                       shareOf(startMs, plan.hardMs, kVcfSharePercent),
                        shareOf(startMs, plan.hardMs, kVctSharePercent),
                        shareOf(startMs, plan.hardMs, kTheirVctSharePercent),
                        shareOf(startMs, plan.hardMs, kDefenceSharePercent),
