@@ -169,6 +169,13 @@ static bool markDefences(Position *pos, const StageLimits &stages, bool *allowed
     pickStart(&pick, *pos, PickHints{kNoCell, {kNoCell, kNoCell}, nullptr});
     int kept = 0;
     for (int i = 0, cell; i < kDefenceCandidates && (cell = pickNext(&pick)) != kNoCell; i++) {
+        // Out of time, the candidates left unchecked stay, as a check cut
+        // short would leave them.
+        if (deadlinePassed(stages.defenceBy)) {
+            allowed[cell] = true;
+            kept++;
+            continue;
+        }
         const long long by = candidateDeadline(stages.defenceBy, kDefenceCandidates - i);
         positionMake(pos, cell);
         // Our four must be answered first: the threat search starts with it.

@@ -26,19 +26,26 @@ struct VcfSearch {
     long long nodes;
     long long maxNodes;
     long long deadlineMs;
-    long long nextCheck; // the node count at which the clock is read next
+    long long nextCheck; // the node count at which the clock is read next: at
+                         // once, for a stage whose time may already be up
     bool outOfNodes;     // out of nodes or out of time
     VcfLine *line;
 };
 
+// Each think reads the table under a key of its own, so that clearing is a
+// new salt rather than a pass over the table: on a busy machine faulting
+// the table's pages in at every think's start cost tens of milliseconds.
+// An entry of another think matches only if 64-bit keys collide.
+static uint64_t sSalt = 0;
+
 void vcfClear()
 {
-    std::memset(sTable, 0, sizeof(sTable));
+    sSalt += 0x9e3779b97f4a7c15ULL;
 }
 
 static uint64_t vcfKey(const Position &pos)
 {
-    return pos.hash ^ (pos.sideToMove ? kWhiteKey : 0) ^ 1;
+    return pos.hash ^ (pos.sideToMove ? kWhiteKey : 0) ^ 1 ^ sSalt;
 }
 
 // The attacker's fours, the sure wins (a straight four or two fours) first,
@@ -142,7 +149,7 @@ static bool vcfNode(Position *pos, int depth, int ply, VcfSearch *search)
 
 bool vcfSolve(Position *pos, int maxFours, long long maxNodes, VcfLine *line, long long *nodes, long long deadlineMs)
 {
-    VcfSearch search{0, maxNodes, deadlineMs, kCheckEvery, false, line};
+    VcfSearch search{0, maxNodes, deadlineMs, 0, false, line};
     if (line)
         line->length = 0;
     const bool win = vcfNode(pos, maxFours, 0, &search);

@@ -27,18 +27,25 @@ struct VctSearch {
     long long nodes;
     long long maxNodes;
     long long deadlineMs;
-    long long nextCheck; // the node count at which the clock is read next
+    long long nextCheck; // the node count at which the clock is read next: at
+                         // once, for a stage whose time may already be up
     bool outOfNodes;     // out of nodes or out of time
 };
 
+// Each think reads the table under a key of its own, so that clearing is a
+// new salt rather than a pass over the table: on a busy machine faulting
+// the table's pages in at every think's start cost tens of milliseconds.
+// An entry of another think matches only if 64-bit keys collide.
+static uint64_t sSalt = 0;
+
 void vctClear()
 {
-    std::memset(sTable, 0, sizeof(sTable));
+    sSalt += 0x9e3779b97f4a7c15ULL;
 }
 
 static uint64_t vctKey(const Position &pos)
 {
-    return pos.hash ^ (pos.sideToMove ? 0x3c6ef372fe94f82bULL : 0x7d);
+    return pos.hash ^ (pos.sideToMove ? 0x3c6ef372fe94f82bULL : 0x7d) ^ sSalt;
 }
 
 static bool attack(Position *pos, int depth, VctSearch *search, int *firstMove);
@@ -176,7 +183,7 @@ static bool defend(Position *pos, int depth, VctSearch *search)
 
 bool vctSolve(Position *pos, int maxThreats, long long maxNodes, int *firstMove, long long *nodes, long long deadlineMs)
 {
-    VctSearch search{0, maxNodes, deadlineMs, kCheckEvery, false};
+    VctSearch search{0, maxNodes, deadlineMs, 0, false};
     const bool win = attack(pos, maxThreats, &search, firstMove);
     if (nodes)
         *nodes += search.nodes;
