@@ -7,12 +7,14 @@
 #include <climits>
 #include <random>
 #include <set>
+#include <sstream>
 #include <vector>
 #include <cstring>
 #include <string>
 
 #include "protocol.h"
 #include "strong/clock.h"
+#include "strong/position.h"
 #include "test_board.h"
 
 namespace {
@@ -257,12 +259,22 @@ TEST(Clock, SearchKeepsToTheHardLimitOnAFakeClock)
     }
 }
 
+// A clock that moves on with the work done: a millisecond for every so many
+// moves any position made (about the engine's own pace here). A stage that
+// went on working past its deadline, or looked at the clock too seldom,
+// shows as time past the plan's hard limit.
+constexpr uint64_t kMovesPerMs = 500;
+uint64_t gWorkStart = 0;
+long long workNow()
+{
+    return kStartMs + static_cast<long long>((gMovesMade - gWorkStart) / kMovesPerMs);
+}
+
 // Manager transcripts run through the protocol front end in this process,
-// with Ostrel Strong behind it as its binary installs it, on the ticking
+// with Ostrel Strong behind it as its binary installs it, on the work
 // clock: every think is recorded so each move can be held to its plan.
 struct ThinkRecord {
     TimePlan plan;
-    long long startRead; // the clock's value at the think's first read
     long long elapsedMs; // as the engine measured it
     long long nodes;
 };
@@ -281,10 +293,9 @@ Coord transcriptMove(const Board &board, MoveCommand, const GameInfo &info)
 {
     const StrongLimits limits = strongLimitsOf(info);
     const TimePlan plan = planTime(limits, stonesOn(board), size * size);
-    const long long startRead = gTicking;
     StrongResult result;
     strongThink(board, limits, &result);
-    gThinks.push_back(ThinkRecord{plan, startRead, result.elapsedMs, result.nodes});
+    gThinks.push_back(ThinkRecord{plan, result.elapsedMs, result.nodes});
     return result.move;
 }
 
@@ -315,8 +326,8 @@ void beginTranscript()
     protocolReset();
     protocolSetEngine(ProtocolEngine{"Ostrel Strong", "2026", transcriptMove, strongNewGame, transcriptInfo});
     gThinks.clear();
-    gTicking = kStartMs;
-    clockSetSource(tickingNow);
+    gWorkStart = gMovesMade;
+    clockSetSource(workNow);
 }
 
 void endTranscript()
@@ -376,17 +387,13 @@ std::string threatBoard(int side, int count, int span, unsigned seed)
     return block + "DONE\n";
 }
 
-// Work between two readings of the clock is bounded: the search and the
-// threat searches read it every 1024 nodes, and a stage that ran on a node
-// budget without looking would show here as nodes with no time passing.
-// The quick checks may spend a few thousand fours before any reading.
-constexpr long long kNodesPerRead = 2048;
-constexpr long long kQuickNodes = 4096;
+// Past the hard limit a think may finish the stretch of work between two
+// readings of the clock and unwind: a few milliseconds of work.
+constexpr long long kWorkAfterTheLimitMs = 4;
 
 void expectWithinPlan(const ThinkRecord &t, const std::string &what)
 {
-    EXPECT_LE(t.elapsedMs, t.plan.hardMs + kReadsAfterTheLimit * kTickMs) << what;
-    EXPECT_LE(t.nodes, kQuickNodes + (t.elapsedMs + 1) * kNodesPerRead) << what << ": work unseen by the clock";
+    EXPECT_LE(t.elapsedMs, t.plan.hardMs + kWorkAfterTheLimitMs) << what;
 }
 
 // The three settings under which the engine overran a manager: a 3 s match
@@ -420,6 +427,55 @@ TEST(Clock, TranscriptsKeepToTheirLimits)
             expectWithinPlan(gThinks[0], name);
             EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << name << ": OK and a move\n" << out;
         }
+    }
+}
+
+// A BOARD block of the moves of a game record ("x,y" in played order,
+// black first), seen from the side to move.
+std::string boardOfMoves(const std::string &record)
+{
+    std::vector<std::pair<int, int>> cells;
+    std::istringstream in(record);
+    for (std::string cell; in >> cell;) {
+        int x = 0, y = 0;
+        EXPECT_EQ(std::sscanf(cell.c_str(), "%d,%d", &x, &y), 2) << cell;
+        cells.push_back({x, y});
+    }
+    std::string block = "BOARD\n";
+    for (size_t i = 0; i < cells.size(); i++)
+        block += std::to_string(cells[i].first) + "," + std::to_string(cells[i].second) + "," +
+                 (i % 2 == cells.size() % 2 ? "1" : "2") + "\n";
+    return block + "DONE\n";
+}
+
+// Positions of games under a command-line manager at 100 ms a move where a
+// think went on for hundreds of milliseconds: the threat searches after the
+// first looked at the clock only after a thousand nodes each, and the
+// defence marking went on through all its candidates past its share.
+TEST(Clock, GamesThatOverranKeepToTheirLimits)
+{
+    const struct {
+        const char *name;
+        const char *setup;
+        const char *moves;
+    } cases[] = {
+        {"freestyle 20, stone 69", "START 20\n",
+         "10,11 9,10 10,8 10,9 8,11 11,10 8,10 9,8 8,7 9,9 9,11 11,11 11,9 10,10 6,11 7,11 8,8 8,9 12,10 9,7 "
+         "9,6 14,12 12,12 12,11 13,12 7,8 7,9 10,12 6,7 5,7 8,5 5,8 8,4 8,6 10,7 7,4 5,9 14,11 13,11 14,10 "
+         "14,9 13,9 13,13 13,14 14,14 7,5 15,15 16,16 11,8 12,9 7,3 15,12 10,6 16,13 13,10 11,7 10,4 10,5 "
+         "9,5 6,2 16,12 6,4 5,3 6,3 6,5 5,4 6,9 6,8"},
+        {"renju 15, stone 21", "START 15\nINFO rule 4\n",
+         "9,7 7,7 7,5 6,4 9,5 6,5 6,6 8,4 9,4 9,6 10,5 8,3 8,5 11,5 5,6 7,6 5,4 5,7 11,6 6,7"},
+        {"renju 15, stone 29", "START 15\nINFO rule 4\n",
+         "9,7 8,6 9,9 8,8 7,7 9,8 8,9 10,9 10,8 8,7 7,6 7,8 8,10 7,11 12,6 11,7 8,5 9,4 6,9 11,10 12,11 "
+         "11,8 11,9 8,11 9,10 6,8 5,8 10,11"},
+    };
+    for (const auto &c : cases) {
+        const std::string out = runTranscript(std::string(c.setup) + "INFO timeout_turn 100\nINFO max_memory 350000000\n" +
+                                              boardOfMoves(c.moves) + "END\n");
+        ASSERT_EQ(gThinks.size(), 1u) << c.name << "\n" << out;
+        EXPECT_EQ(gThinks[0].plan.hardMs, 35) << c.name;
+        expectWithinPlan(gThinks[0], c.name);
     }
 }
 

@@ -267,8 +267,11 @@ static void addNear(Position *pos, int cell, int delta)
             pos->near[cell + dx * kPadSide + dy] += delta;
 }
 
+uint64_t gMovesMade = 0;
+
 void positionMake(Position *pos, int cell)
 {
+    gMovesMade++;
     const int colour = pos->sideToMove + 1;
     countCell(pos, cell, -1);
     clearCell(pos, cell);

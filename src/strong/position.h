@@ -115,6 +115,10 @@ inline bool flaggedButLegal(const Position &pos, int side, int cell)
     return side == pos.renjuBlack && pos.mayBeForbidden[cell] && !positionForbidden(pos, cell);
 }
 
+// Every move any position has made: the measure of work a test's clock
+// can advance by, so that time passes with what the engine does.
+extern uint64_t gMovesMade;
+
 // Plays `cell` (empty, in play) for the side to move, and takes it back.
 void positionMake(Position *pos, int cell);
 void positionUndo(Position *pos);
