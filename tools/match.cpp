@@ -1,4 +1,5 @@
 // Match mode: the openings file, the schedule, games on several threads,
+// the game pairs and the sequential test that can stop the schedule,
 // progress, records and the summary.
 #include "match.h"
 
@@ -132,14 +133,6 @@ bool count(Tally &t, int game, const GameSetup &setup, const GameRecord &g)
         addStats(t.stats[setup.number[seat] - 1], g.stats[seat]);
     t.played++;
     return pairDone;
-}
-
-int pairTotal(const PairCounts &p)
-{
-    int n = 0;
-    for (int c : p.count)
-        n += c;
-    return n;
 }
 
 void updateSprt(Sprt &test, const MatchOptions &o, const PairCounts &pairs)

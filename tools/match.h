@@ -1,6 +1,8 @@
 // The referee's match mode: many games between two engines from a file of
 // openings, each opening played twice with the colours swapped, several
-// games at once, and a summary of the score, the Elo difference and the
+// games at once, optionally a sequential test over the game pairs that
+// stops the match once it decides, and a summary of the score, the Elo
+// difference by the games and by the pairs, the test's verdict and the
 // faults.
 #pragma once
 

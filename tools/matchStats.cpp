@@ -84,6 +84,14 @@ EloEstimate estimatePairElo(const PairCounts &p)
     return estimateFrom(kPairScore, count, kPairScores);
 }
 
+int pairTotal(const PairCounts &p)
+{
+    int n = 0;
+    for (int c : p.count)
+        n += c;
+    return n;
+}
+
 void addPair(PairCounts &p, int outcomeA, int outcomeB)
 {
     p.count[outcomeA + outcomeB + 2]++;
@@ -96,15 +104,13 @@ SprtBounds sprtBounds(double alpha, double beta)
 
 double pairLlr(const PairCounts &p, double elo0, double elo1)
 {
+    if (pairTotal(p) == 0)
+        return 0;
     double count[kPairScores], freq[kPairScores], n = 0;
-    int seen = 0;
     for (int i = 0; i < kPairScores; ++i) {
-        seen += p.count[i];
         count[i] = p.count[i] > 0 ? p.count[i] : kUnseenPairs;
         n += count[i];
     }
-    if (seen == 0)
-        return 0;
     for (int i = 0; i < kPairScores; ++i)
         freq[i] = count[i] / n;
     const double s0 = scoreFromElo(elo0), s1 = scoreFromElo(elo1);

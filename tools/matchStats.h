@@ -39,6 +39,9 @@ EloEstimate estimateElo(const MatchScore &m);
 // count as the one measurement they are. Needs at least one pair.
 EloEstimate estimatePairElo(const PairCounts &p);
 
+// The pairs counted.
+int pairTotal(const PairCounts &p);
+
 // Adds a pair from its two games' outcomes for the engine: +1 a win, 0 a
 // draw, -1 a loss.
 void addPair(PairCounts &p, int outcomeA, int outcomeB);
