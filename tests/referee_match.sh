@@ -2,7 +2,9 @@
 # Regression test for ostrel-referee --match: scripted engines fault in
 # known ways and the summary must count each fault against the right engine
 # and kind, score the games for engine 1 and send the tournament requests;
-# then a short real match of the engine against itself must add up.
+# the games pair up by opening and the sequential test stops the match
+# where it decides; then a short real match of the engine against itself
+# must add up.
 # usage: referee_match.sh REFEREE FAKE_ENGINE ENGINE OPENINGS_FILE
 
 if [ $# -ne 4 ]; then
@@ -99,6 +101,51 @@ has "move limit draws" "engine 1: 0 wins, 4 draws, 0 losses"
 has "move limit draws" "score: 2.0 of 4 (50.0%)"
 has "move limit draws" "game 3: opening 2, engine 1 black: move limit reached, 2 moves"
 
+# The pairs: each opening's two games scored together. In the second
+# opening engine 1's third cell is taken, so it loses both games there
+# (illegal) while it wins both of the first: pairs of 2 points and of 0, and
+# game 5, whose partner is never played, in the games but in no pair.
+printf 'size 15\n0,14 14,14 0,13\n14,0 3,5 14,1\n' >"$tmp/blocked.txt"
+match "pairs" 1 --match 5 --openings "$tmp/blocked.txt" \
+  "$(fake '1,5 2,5 3,5 4,5 5,5')" "$(fake '1,9 2,9 3,9 4,9 0,0')"
+has "pairs" "engine 1: 3 wins, 0 draws, 2 losses"
+has "pairs" "pairs: 2 (points 0: 1, 0.5: 0, 1: 0, 1.5: 0, 2: 1)"
+has "pairs" "pair elo: +0.0, 95% interval -inf to +inf"
+if grep -q '^sprt:\|^llr:' "$tmp/out"; then fail "pairs: a test's lines without --sprt"; else pass; fi
+
+# The sequential test (likelihood ratios in tests/match_stats_test.cpp).
+# An engine that wins every game: H1 once 8 pairs are in, and no pair
+# started after that.
+match "sprt H1" 0 --match 40 --concurrency 1 --sprt 0 200 --openings "$tmp/three.txt" \
+  "$(fake '1,5 2,5 3,5 4,5 5,5')" "$(fake '1,9 2,9 3,9 4,9 0,0')"
+has "sprt H1" "sprt: elo0 0, elo1 200, alpha 0.05, beta 0.05, model pentanomial"
+has "sprt H1" "llr: 3.35 (bounds -2.94, 2.94): H1 accepted after 8 pairs"
+has "sprt H1" "pairs: 8 (points 0: 0, 0.5: 0, 1: 0, 1.5: 0, 2: 8)"
+if grep -q '^match: 16 games, ' "$tmp/out"; then pass; else fail "sprt H1: games played"; fi
+
+# Two games at once: the pair being played when the test decides is played
+# out, whole, and counted; the verdict stays the one reached.
+match "sprt H1, two at once" 0 --match 40 --concurrency 2 --sprt 0 200 --openings "$tmp/three.txt" \
+  "$(fake '1,5 2,5 3,5 4,5 5,5')" "$(fake '1,9 2,9 3,9 4,9 0,0')"
+has "sprt H1, two at once" "llr: 3.35 (bounds -2.94, 2.94): H1 accepted after 8 pairs"
+games=$(sed -n 's/^match: \([0-9]*\) games, .*/\1/p' "$tmp/out")
+half=$((games / 2))
+if { [ "$games" = 16 ] || [ "$games" = 18 ]; } &&
+   grep -qxF "pairs: $half (points 0: 0, 0.5: 0, 1: 0, 1.5: 0, 2: $half)" "$tmp/out"; then pass; else
+  fail "sprt H1, two at once: $games games"; fi
+
+# Equal engines, every game drawn: H0 against a far H1, sooner with a
+# larger beta.
+match "sprt H0" 0 --match 40 --concurrency 1 --max-moves 2 --sprt 0 200 --beta 0.2 \
+  --openings "$tmp/three.txt" "$(fake '')" "$(fake '')"
+has "sprt H0" "sprt: elo0 0, elo1 200, alpha 0.05, beta 0.2, model pentanomial"
+has "sprt H0" "llr: -2.19 (bounds -1.56, 2.77): H0 accepted after 3 pairs"
+if grep -q '^match: 6 games, ' "$tmp/out"; then pass; else fail "sprt H0: games played"; fi
+
+# --match is the most it plays: no verdict in 6 games of the same.
+match "sprt truncated" 0 --match 6 --max-moves 2 --sprt 0 10 --openings "$tmp/three.txt" "$(fake '')" "$(fake '')"
+has "sprt truncated" "llr: -0.08 (bounds -2.94, 2.94): no decision after 6 games"
+
 # What a manager sends: INFO after START, time_left before each move,
 # the opening as the first BOARD, then TURN.
 match "requests" 0 --match 1 --concurrency 1 --max-moves 3 --turn-ms 5000 --match-ms 60000 \
@@ -123,6 +170,12 @@ printf '7,7 15,3\n' >"$tmp/off.txt"
 match "off the board" 2 --match 2 --openings "$tmp/off.txt" "$(fake '')" "$(fake '')"
 if grep -qF "off.txt line 1: illegal move 15,3: off the board" "$tmp/err"; then pass; else fail "off: message"; fi
 match "opening with a match" 2 --match 2 --opening '7,7' --openings "$tmp/three.txt" "$(fake '')" "$(fake '')"
+
+match "sprt without a match" 2 --sprt 0 10 "$(fake '')" "$(fake '')"
+match "sprt bounds reversed" 2 --match 2 --sprt 10 0 --openings "$tmp/three.txt" "$(fake '')" "$(fake '')"
+match "sprt with one value" 2 --match 2 --openings "$tmp/three.txt" "$(fake '')" "$(fake '')" --sprt 0
+match "alpha without sprt" 2 --match 2 --alpha 0.1 --openings "$tmp/three.txt" "$(fake '')" "$(fake '')"
+match "beta too large" 2 --match 2 --sprt 0 10 --beta 0.5 --openings "$tmp/three.txt" "$(fake '')" "$(fake '')"
 
 # A short real match: the engine against itself, each game clean, the
 # totals adding up, one record per game.

@@ -1,13 +1,14 @@
 // Match mode: the openings file, the schedule, games on several threads,
+// the game pairs and the sequential test that can stop the schedule,
 // progress, records and the summary.
 #include "match.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -84,12 +85,25 @@ GameSetup gameSpec(const MatchOptions &o, const OpeningBook &book, int game)
     return setup;
 }
 
+constexpr int kNotPlayed = 2;  // an outcome no game ends with
+
 struct Tally {
     MatchScore score;                   // engine 1's
+    PairCounts pairs;                   // engine 1's, whole pairs only
+    std::vector<int> outcome;           // [game]: as outcomeForEngine1, or kNotPlayed
     int faults[2][kFaultKinds] = {};    // [engine - 1][kind]
     SeatStats stats[2];                 // [engine - 1]
     int played = 0;
     int totalFaults = 0;
+};
+
+// The sequential test's state: the ratio after the last whole pair until
+// it leaves the bounds, then the verdict and the ratio that gave it.
+struct Sprt {
+    SprtBounds bounds;
+    double llr = 0;
+    int verdict = 0;        // +1 H1 accepted, -1 H0 accepted, 0 none yet
+    int decidedPairs = 0;   // the pairs the verdict was reached on
 };
 
 // +1 engine 1 won, 0 a draw, -1 engine 1 lost.
@@ -100,10 +114,17 @@ int outcomeForEngine1(const GameSetup &setup, const GameRecord &g)
     return setup.number[g.winnerSeat] == 1 ? 1 : -1;
 }
 
-void count(Tally &t, const GameSetup &setup, const GameRecord &g)
+// Counts a finished game; true when it completes its pair, whichever of
+// the two games ends last.
+bool count(Tally &t, int game, const GameSetup &setup, const GameRecord &g)
 {
     const int outcome = outcomeForEngine1(setup, g);
     (outcome > 0 ? t.score.wins : outcome < 0 ? t.score.losses : t.score.draws)++;
+    t.outcome[game] = outcome;
+    const int partner = game ^ 1;
+    const bool pairDone = partner < static_cast<int>(t.outcome.size()) && t.outcome[partner] != kNotPlayed;
+    if (pairDone)
+        addPair(t.pairs, outcome, t.outcome[partner]);
     if (g.end == kEndFault) {
         t.faults[setup.number[1 - g.winnerSeat] - 1][g.fault]++;
         t.totalFaults++;
@@ -111,6 +132,20 @@ void count(Tally &t, const GameSetup &setup, const GameRecord &g)
     for (int seat = 0; seat < 2; ++seat)
         addStats(t.stats[setup.number[seat] - 1], g.stats[seat]);
     t.played++;
+    return pairDone;
+}
+
+void updateSprt(Sprt &test, const MatchOptions &o, const PairCounts &pairs)
+{
+    if (test.verdict != 0)
+        return;
+    test.llr = pairLlr(pairs, o.elo0, o.elo1);
+    if (test.llr >= test.bounds.upper)
+        test.verdict = 1;
+    else if (test.llr <= test.bounds.lower)
+        test.verdict = -1;
+    if (test.verdict != 0)
+        test.decidedPairs = pairTotal(pairs);
 }
 
 std::string scoreText(const MatchScore &m)
@@ -141,19 +176,28 @@ bool writeRecord(const std::string &path, const GameSetup &setup, const GameReco
 struct Shared {
     const MatchOptions *options = nullptr;
     const OpeningBook *book = nullptr;
-    std::atomic<int> next{0};
     std::mutex lock;  // guards everything below and the output
+    int next = 0;     // the next game to start
     Tally tally;
+    Sprt sprt;
     bool progressOnTerminal = false;
     bool recordFailed = false;
 };
 
+std::string llrText(double llr)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", std::fabs(llr) < 0.005 ? 0.0 : llr);  // not "-0.00"
+    return buf;
+}
+
 void showProgress(Shared &s)
 {
     const Tally &t = s.tally;
-    std::fprintf(stderr, "%sgames %d/%d: engine 1 +%d =%d -%d, score %s, faults %d%s", s.progressOnTerminal ? "\r" : "",
+    std::fprintf(stderr, "%sgames %d/%d: engine 1 +%d =%d -%d, score %s, faults %d%s%s", s.progressOnTerminal ? "\r" : "",
                  t.played, s.options->games, t.score.wins, t.score.draws, t.score.losses, scoreText(t.score).c_str(),
-                 t.totalFaults, s.progressOnTerminal ? "   " : "\n");
+                 t.totalFaults, s.options->sprt ? (", llr " + llrText(s.sprt.llr)).c_str() : "",
+                 s.progressOnTerminal ? "   " : "\n");
     std::fflush(stderr);
 }
 
@@ -166,7 +210,8 @@ void finishGame(Shared &s, int game, const GameSetup &setup, const GameRecord &g
         recorded = writeRecord(s.options->recordsDir + name, setup, g);
     }
     std::lock_guard<std::mutex> guard(s.lock);
-    count(s.tally, setup, g);
+    if (count(s.tally, game, setup, g) && s.options->sprt)
+        updateSprt(s.sprt, *s.options, s.tally.pairs);
     if (!recorded && !s.recordFailed) {
         s.recordFailed = true;
         std::fprintf(stderr, "%sostrel-referee: cannot write records in %s\n", s.progressOnTerminal ? "\n" : "",
@@ -188,9 +233,20 @@ void finishGame(Shared &s, int game, const GameSetup &setup, const GameRecord &g
     showProgress(s);
 }
 
+// The next game to start, or -1 for none. Once the test has decided, only
+// the second game of a pair already started is, so that no pair is left
+// half played.
+int takeGame(Shared &s)
+{
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.next >= s.options->games || (s.sprt.verdict != 0 && s.next % 2 == 0))
+        return -1;
+    return s.next++;
+}
+
 void worker(Shared &s)
 {
-    for (int game; (game = s.next++) < s.options->games;) {
+    for (int game; (game = takeGame(s)) >= 0;) {
         const GameSetup setup = gameSpec(*s.options, *s.book, game);
         const GameRecord g = playGame(setup);
         finishGame(s, game, setup, g);
@@ -214,18 +270,43 @@ std::string clockText(const TimeControl &c)
     return s;
 }
 
-void printSummary(const MatchOptions &o, const OpeningBook &book, const Tally &t)
+void printElo(const char *what, const EloEstimate &e)
+{
+    std::printf("%s: %s, 95%% interval %s to %s\n", what, eloText(e.elo).c_str(), eloText(e.low).c_str(),
+                eloText(e.high).c_str());
+}
+
+void printPairs(const Tally &t)
+{
+    const PairCounts &p = t.pairs;
+    std::printf("pairs: %d (points 0: %d, 0.5: %d, 1: %d, 1.5: %d, 2: %d)\n", pairTotal(p), p.count[0], p.count[1],
+                p.count[2], p.count[3], p.count[4]);
+    if (pairTotal(p) > 0)
+        printElo("pair elo", estimatePairElo(p));
+}
+
+void printSprt(const MatchOptions &o, const Sprt &test, int played)
+{
+    std::printf("sprt: elo0 %g, elo1 %g, alpha %g, beta %g, model pentanomial\n", o.elo0, o.elo1, o.alpha, o.beta);
+    std::printf("llr: %s (bounds %.2f, %.2f): ", llrText(test.llr).c_str(), test.bounds.lower, test.bounds.upper);
+    if (test.verdict != 0)
+        std::printf("%s accepted after %d pairs\n", test.verdict > 0 ? "H1" : "H0", test.decidedPairs);
+    else
+        std::printf("no decision after %d games\n", played);
+}
+
+void printSummary(const MatchOptions &o, const OpeningBook &book, const Tally &t, const Sprt &test)
 {
     std::printf("match: %d games, %zu openings from %s, %dx%d%s\n", t.played, book.openings.size(),
                 o.openingsPath.c_str(), book.size, book.size, clockText(o.base.clock).c_str());
     std::printf("engine 1: %s\nengine 2: %s\n", o.base.command[0].c_str(), o.base.command[1].c_str());
     std::printf("engine 1: %d wins, %d draws, %d losses\n", t.score.wins, t.score.draws, t.score.losses);
     std::printf("score: %s\n", scoreText(t.score).c_str());
-    if (t.played > 0) {
-        const EloEstimate e = estimateElo(t.score);
-        std::printf("elo: %s, 95%% interval %s to %s\n", eloText(e.elo).c_str(), eloText(e.low).c_str(),
-                    eloText(e.high).c_str());
-    }
+    if (t.played > 0)
+        printElo("elo", estimateElo(t.score));
+    printPairs(t);
+    if (o.sprt)
+        printSprt(o, test, t.played);
     std::printf("faults: %d (each lost the game for the engine at fault)\n", t.totalFaults);
     for (int engine = 0; engine < 2; ++engine) {
         std::printf("  engine %d:", engine + 1);
@@ -288,6 +369,8 @@ int runMatch(const MatchOptions &o, const OpeningBook &book)
     s.options = &o;
     s.book = &book;
     s.progressOnTerminal = isatty(STDERR_FILENO);
+    s.tally.outcome.assign(static_cast<size_t>(o.games), kNotPlayed);
+    s.sprt.bounds = sprtBounds(o.alpha, o.beta);
     const int threads = o.concurrency < o.games ? o.concurrency : o.games;
     std::vector<std::thread> pool;
     for (int i = 1; i < threads; ++i)
@@ -297,6 +380,6 @@ int runMatch(const MatchOptions &o, const OpeningBook &book)
         t.join();
     if (s.progressOnTerminal)
         std::fprintf(stderr, "\n");
-    printSummary(o, book, s.tally);
+    printSummary(o, book, s.tally, s.sprt);
     return s.tally.totalFaults > 0 || s.recordFailed ? 1 : 0;
 }

@@ -1,6 +1,8 @@
 // The referee's match mode: many games between two engines from a file of
 // openings, each opening played twice with the colours swapped, several
-// games at once, and a summary of the score, the Elo difference and the
+// games at once, optionally a sequential test over the game pairs that
+// stops the match once it decides, and a summary of the score, the Elo
+// difference by the games and by the pairs, the test's verdict and the
 // faults.
 #pragma once
 
@@ -27,11 +29,17 @@ struct MatchOptions {
     int concurrency = 2;
     std::string recordsDir;  // empty: no records
     bool quiet = false;      // no line per game
+    // The sequential test over game pairs: once its likelihood ratio leaves
+    // the bounds no new pair starts, and `games` is only the most it plays.
+    bool sprt = false;
+    double elo0 = 0, elo1 = 0;
+    double alpha = 0.05, beta = 0.05;
     // The board, clock, move limit and the two engines' commands (engine 1
     // first); the openings and seats are filled in per game.
     GameSetup base;
 };
 
 // Plays the match and prints its summary. Exit status: 0 every game
-// played cleanly, 1 an engine faulted in some game.
+// played cleanly, 1 an engine faulted in some game; the test's verdict is
+// in the summary, not the status.
 int runMatch(const MatchOptions &options, const OpeningBook &book);

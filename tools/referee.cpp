@@ -27,6 +27,10 @@ struct Options {
     std::string openingsPath;
     int concurrency = 2;
     std::string recordsDir;
+    bool sprt = false;
+    bool errorRatesGiven = false;  // --alpha or --beta
+    double elo0 = 0, elo1 = 0;
+    double alpha = 0.05, beta = 0.05;
 };
 
 void usage(FILE *out)
@@ -76,11 +80,18 @@ void usage(FILE *out)
                "                     \"#\" comments; an optional line \"size N\" before them\n"
                "  --concurrency K    games at once (default 2)\n"
                "  --records DIR      write each game as DIR/game-NNNN.psq\n"
+               "  --sprt ELO0 ELO1   sequential test of H0 (engine 1 is ELO0 stronger) against\n"
+               "                     H1 (ELO1), over pairs of games of one opening: it stops\n"
+               "                     starting pairs once the log-likelihood ratio leaves its\n"
+               "                     bounds, and N is then the most games it plays\n"
+               "  --alpha A, --beta B  the test's error rates (default 0.05 each)\n"
                "  It prints a line per game, progress on stderr, and a summary: engine 1's\n"
                "  wins, draws and losses, score, Elo difference with a 95% interval, and\n"
-               "  the faults (crash, hang, illegal, time, memory) by engine, a fault losing\n"
+               "  the same from the pairs' scores, the test's verdict with --sprt, the\n"
+               "  faults (crash, hang, illegal, time, memory) by engine, a fault losing\n"
                "  the game, and each engine's times and memory.\n"
-               "Exit status: 0 every game played cleanly, 1 an engine faulted, 2 usage error.\n",
+               "Exit status: 0 every game played cleanly, 1 an engine faulted, 2 usage error\n"
+               "(the test's verdict does not change it).\n",
                out);
 }
 
@@ -104,10 +115,23 @@ bool parseInt(const char *s, int lo, int hi, int &out)
     return true;
 }
 
+// A number strictly between lo and hi.
+bool parseReal(const char *s, double lo, double hi, double &out)
+{
+    char *end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s, &end);
+    if (errno != 0 || end == s || *end != '\0' || !(v > lo && v < hi))
+        return false;
+    out = v;
+    return true;
+}
+
 bool takesValue(const std::string &a)
 {
     for (const char *name : {"--size", "--max-moves", "--timeout-ms", "--opening", "--turn-ms", "--match-ms",
-                             "--grace-ms", "--memory", "--rule", "--match", "--openings", "--concurrency", "--records"})
+                             "--grace-ms", "--memory", "--rule", "--match", "--openings", "--concurrency", "--records",
+                             "--alpha", "--beta"})
         if (a == name)
             return true;
     return false;
@@ -151,6 +175,10 @@ bool parseOption(const std::string &a, const char *value, Options &o)
         o.recordsDir = value;
         return !o.recordsDir.empty();
     }
+    if (a == "--alpha" || a == "--beta") {
+        o.errorRatesGiven = true;
+        return parseReal(value, 0, 0.5, a == "--alpha" ? o.alpha : o.beta);
+    }
     return false;
 }
 
@@ -182,7 +210,16 @@ int parseArgs(int argc, char **argv, Options &o)
             o.quiet = true;
         else if (a == "--tournament")
             o.game.clock.tournament = true;
-        else if (takesValue(a)) {
+        else if (a == "--sprt") {
+            if (i + 2 >= argc) {
+                std::fprintf(stderr, "ostrel-referee: --sprt needs two values, ELO0 and ELO1\n");
+                return 2;
+            }
+            o.sprt = true;
+            ok = parseReal(argv[i + 1], -1000, 1000, o.elo0) && parseReal(argv[i + 2], -1000, 1000, o.elo1) &&
+                 o.elo0 < o.elo1;
+            i += 2;
+        } else if (takesValue(a)) {
             ok = parseOption(a, argv[i + 1], o);
             ++i;
         } else
@@ -203,8 +240,8 @@ int parseArgs(int argc, char **argv, Options &o)
 // Returns -1 to go on, otherwise the exit status to leave with.
 int checkSingleGame(Options &o)
 {
-    if (!o.openingsPath.empty() || !o.recordsDir.empty()) {
-        std::fprintf(stderr, "ostrel-referee: --openings and --records need --match\n");
+    if (!o.openingsPath.empty() || !o.recordsDir.empty() || o.sprt || o.errorRatesGiven) {
+        std::fprintf(stderr, "ostrel-referee: --openings, --records, --sprt, --alpha and --beta need --match\n");
         return 2;
     }
     if (!o.opening.empty() && !o.game.boardStart) {
@@ -280,6 +317,10 @@ int playMatch(Options &o)
         std::fprintf(stderr, "ostrel-referee: --opening is for a single game; a match takes --openings\n");
         return 2;
     }
+    if (o.errorRatesGiven && !o.sprt) {
+        std::fprintf(stderr, "ostrel-referee: --alpha and --beta need --sprt\n");
+        return 2;
+    }
     OpeningBook book;
     const std::string why = readOpenings(o.openingsPath, o.sizeGiven ? o.game.size : 0, book);
     if (!why.empty()) {
@@ -294,6 +335,11 @@ int playMatch(Options &o)
     m.concurrency = o.concurrency;
     m.recordsDir = o.recordsDir;
     m.quiet = o.quiet;
+    m.sprt = o.sprt;
+    m.elo0 = o.elo0;
+    m.elo1 = o.elo1;
+    m.alpha = o.alpha;
+    m.beta = o.beta;
     m.base = o.game;
     return runMatch(m, book);
 }
