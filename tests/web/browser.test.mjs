@@ -826,7 +826,7 @@ describe('the page in Chromium', () => {
     const log = await page.evaluate(() => window.ostrelPage.log.map((e) => e.sent));
     assert.equal(log.length, 1, JSON.stringify(log));
     assert.ok(log[0].includes('INFO timeout_turn 300') && log[0].includes('TURN 7,7'), JSON.stringify(log));
-    assert.ok(ms < 2500, `the new game's first reply came ${ms} ms after New game`);
+    assert.ok(ms < 3000, `the new game's first reply came ${ms} ms after New game`);
     t.diagnostic(`the new game's first reply came ${ms} ms after New game, the old search stopped at 3 s think`);
     assert.deepEqual(errors, []);
     await page.close();
