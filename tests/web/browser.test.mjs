@@ -1,7 +1,8 @@
 // The page in a real headless Chromium: whole games clicked out cell by
 // cell with every engine reply checked against the native engine, the
 // study panel against ostrel-analyse, undo, new game, board sizes, records,
-// links, the keyboard and a phone-sized screen. Also measures the engine in
+// links, the keyboard, players' notation, the layout on laptop and phone
+// screens and the colours' contrast. Also measures the engine in
 // the browser and the bytes the page loads (reported, not asserted).
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -1083,6 +1084,35 @@ describe('the page in Chromium', () => {
     await settled(page);
     assert.deepEqual((await stones(page))[4], [3, 3]);
     await page.screenshot({ path: path.join(webDir, 'screenshot-phone-dark.png'), fullPage: true });
+    await page.close();
+  });
+
+  it('names cells as players do: letters a to t for the columns, rows counted from the bottom', async () => {
+    const { page, errors } = await openPage('#size=20&you=black&moves=');
+    // The labels, in the order they are drawn across and down the board.
+    const labels = await page.evaluate(() => {
+      const read = (selector, axis) => [...document.querySelectorAll(selector)]
+        .sort((a, b) => Number(a.getAttribute(axis)) - Number(b.getAttribute(axis)))
+        .map((el) => ({ text: el.textContent, at: Number(el.getAttribute(axis)) }));
+      return { columns: read('#board .labels .column', 'x'), rows: read('#board .labels .row', 'y') };
+    });
+    assert.equal(labels.columns.map((l) => l.text).join(''), 'abcdefghijklmnopqrst');
+    assert.deepEqual(labels.rows.map((l) => l.text), Array.from({ length: 20 }, (_, i) => String(20 - i)));
+    // Each label stands by its own column or row of cells: i over x = 8,
+    // row 1 beside y = 19.
+    const centre = (x, y) => page.$eval(`#board [data-x="${x}"][data-y="${y}"]`, (el) => [
+      Number(el.getAttribute('x')) + Number(el.getAttribute('width')) / 2,
+      Number(el.getAttribute('y')) + Number(el.getAttribute('height')) / 2,
+    ]);
+    assert.equal(labels.columns[8].at, (await centre(8, 0))[0]);
+    assert.ok(Math.abs(labels.rows[19].at - (await centre(0, 19))[1]) <= 5, `row 1 at ${labels.rows[19].at}`);
+    assert.equal(await page.textContent('#board [data-x="8"][data-y="19"] title'), 'i1');
+    // The status line names the engine's answer to a click the same way.
+    await clickCell(page, 9, 10);
+    const [x, y] = (await stones(page)).at(-1);
+    assert.equal((await status(page)).text, `Last move ${nameOf(x, y, 20)}. Your move (black).`);
+    assert.equal(await page.textContent('#panel-body [data-field="move"]'), nameOf(x, y, 20));
+    assert.deepEqual(errors, []);
     await page.close();
   });
 
