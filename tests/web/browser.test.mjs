@@ -1,7 +1,8 @@
 // The page in a real headless Chromium: whole games clicked out cell by
 // cell with every engine reply checked against the native engine, the
 // study panel against ostrel-analyse, undo, new game, board sizes, records,
-// links, the keyboard and a phone-sized screen. Also measures the engine in
+// links, the keyboard, players' notation, the layout on laptop and phone
+// screens and the colours' contrast. Also measures the engine in
 // the browser and the bytes the page loads (reported, not asserted).
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -55,6 +56,24 @@ async function settled(page) {
   });
 }
 
+// A cell as players name it: the column's letter, then the row counted
+// from the bottom of the board (the page draws y = 0 at the top). The
+// engine's x,y pairs in a text (the analyser's report) renamed so.
+function nameOf(x, y, size) {
+  return `${String.fromCharCode(97 + x)}${size - y}`;
+}
+
+function named(text, size) {
+  return text.replace(/(\d+),(\d+)/g, (_, x, y) => nameOf(Number(x), Number(y), size));
+}
+
+// Opens a shared position that waits for the person, and lets the engine
+// move on it (Play on).
+async function playOn(page) {
+  await page.click('#play-on');
+  await settled(page);
+}
+
 async function stones(page) {
   return page.$$eval('#board [data-stone]', (els) => els.map((e) => e.dataset.stone.split(',').map(Number)));
 }
@@ -72,9 +91,15 @@ async function clickCell(page, x, y) {
   await settled(page);
 }
 
+// A choice that starts a new game asks first in the middle of one: yes.
+async function choose(page, select, value) {
+  await page.selectOption(select, value);
+  if (await page.isVisible('#confirm')) await page.click('#confirm-yes');
+}
+
 async function newGame(page, size, colour) {
-  await page.selectOption('#size', String(size));
-  await page.selectOption('#colour', colour);
+  await choose(page, '#size', String(size));
+  await choose(page, '#colour', colour);
   await page.click('#new');
   await settled(page);
 }
@@ -152,18 +177,18 @@ async function checkPanel(page, size, movesBefore, command) {
   const report = parseReport(runAnalyser(size, movesBefore, command), size);
   const label = `${command} after ${JSON.stringify(movesBefore)}`;
   assert.equal(panel.command, `${command}: depth ${report.depth}, width ${report.width}`, label);
-  assert.equal(panel.move, report.move, label);
+  assert.equal(panel.move, named(report.move, size), label);
   assert.equal(panel.played, null, label);  // shown only when the move differs
   assert.equal(parseInt(panel.score, 10), report.score, label);
-  assert.equal(panel.reason, report.reasonText, label);
+  assert.equal(panel.reason, named(report.reasonText, size), label);
   assert.deepEqual(
     panel.candidates.map(([, cell, point, value]) => ({
-      cell: cell.split(',').map(Number), pointScore: Number(point), value: parseInt(value, 10),
+      cell, pointScore: Number(point), value: parseInt(value, 10),
     })),
-    report.candidates,
+    report.candidates.map((c) => ({ ...c, cell: nameOf(c.cell[0], c.cell[1], size) })),
     label,
   );
-  assert.equal(panel.line, report.line, label);
+  assert.equal(panel.line, named(report.line, size), label);
   return report;
 }
 
@@ -373,21 +398,21 @@ describe('the page in Chromium', () => {
     await chooseStrong(page, 300);
     assert.equal(await page.isDisabled('#rule'), false);
     assert.equal((await stones(page)).length, 2, 'choosing the opponent keeps the game');
-    await page.selectOption('#rule', 'renju');
+    await choose(page, '#rule', 'renju');
     await settled(page);
     assert.deepEqual(await stones(page), []);
-    assert.match(await page.evaluate(() => location.hash), /^#size=15&you=black&rule=renju&moves=$/);
+    assert.match(await page.evaluate(() => location.hash), /^#size=15&you=black&opponent=strong&think=300&rule=renju&moves=$/);
     await clickCell(page, 7, 7);
     const sent = await lastSent(page);
     assert.deepEqual(sent.filter((l) => l.startsWith('INFO')), ['INFO timeout_turn 300', 'INFO rule 4']);
     assert.equal((await stones(page)).length, 2);
     // Back to Ostrel as designed: a freestyle game, the rule shown and locked.
-    await page.selectOption('#opponent', 'design');
+    await choose(page, '#opponent', 'design');
     await settled(page);
     assert.equal(await page.inputValue('#rule'), 'freestyle');
     assert.equal(await page.isDisabled('#rule'), true);
     assert.deepEqual(await stones(page), []);
-    assert.match(await page.evaluate(() => location.hash), /^#size=15&you=black&moves=$/);
+    assert.match(await page.evaluate(() => location.hash), /^#size=15&you=black&opponent=ostrel&think=300&moves=$/);
     await clickCell(page, 7, 7);
     assert.ok(!(await lastSent(page)).some((l) => l.startsWith('INFO')), JSON.stringify(await lastSent(page)));
     assert.deepEqual(errors, []);
@@ -404,18 +429,18 @@ describe('the page in Chromium', () => {
     const marked = () => page.$$eval('#board [data-forbidden]', (els) => els.map((e) => e.dataset.forbidden));
     assert.ok((await marked()).includes('7,7'), JSON.stringify(await marked()));
     assert.ok(!(await marked()).includes('8,8'), JSON.stringify(await marked()));
-    assert.equal(await page.getAttribute('#board [data-forbidden="7,7"]', 'aria-label'), '7,7 forbidden for black');
+    assert.equal(await page.getAttribute('#board [data-forbidden="7,7"]', 'aria-label'), 'h8 forbidden for black');
     await page.screenshot({ path: path.join(webDir, 'screenshot-renju-forbidden.png') });
     await clickCell(page, 7, 7);
     assert.equal((await stones(page)).length, 8);
     assert.deepEqual(await status(page), {
-      state: 'your-turn', text: '7,7 is forbidden for black under renju: play another cell.',
+      state: 'your-turn', text: 'h8 is forbidden for black under renju: play another cell.',
     });
     // The keyboard's cursor starts at the centre, 7,7: announced as
     // forbidden, and Enter plays nothing there either.
     await page.focus('#board');
     await page.keyboard.press('ArrowUp');
-    assert.equal(await page.textContent('#cursor-cell'), '7,7: empty, forbidden for black');
+    assert.equal(await page.textContent('#cursor-cell'), 'h8: empty, forbidden for black');
     await page.keyboard.press('Enter');
     assert.equal((await stones(page)).length, 8);
     // A cell that is not forbidden plays, and Ostrel Strong answers under renju.
@@ -424,13 +449,14 @@ describe('the page in Chromium', () => {
     assert.ok((await lastSent(page)).includes('INFO rule 4'));
     assert.equal((await status(page)).state, 'your-turn');
 
-    // The record of a game where black played 7,7: white has won.
+    // The record of a game where black played 7,7: white has won, told by
+    // colour as the game is not the person's.
     await page.click('.records summary');
     await page.fill('#record', `START 15\n${doubleThree.split(';').join('\n')}\n7,7\n`);
     await page.click('#import');
     await settled(page);
     assert.deepEqual(await status(page), {
-      state: 'over', text: 'Black played a forbidden move at 7,7 under renju: white wins, Ostrel wins.',
+      state: 'over', text: 'Black played a forbidden move at h8 under renju: white wins.',
     });
     assert.deepEqual(await marked(), []);
     await page.click('#board [data-x="9"][data-y="9"]');
@@ -579,14 +605,14 @@ describe('the page in Chromium', () => {
     await newGame(page, 15, 'black');
     assert.deepEqual(await stones(page), []);
     assert.equal((await status(page)).state, 'your-turn');
-    assert.match(await page.evaluate(() => location.hash), /size=15&you=black&moves=$/);
+    assert.match(await page.evaluate(() => location.hash), /size=15&you=black&opponent=ostrel&think=1000&moves=$/);
     assert.match(await page.textContent('#panel-body'), /No engine move yet/);
 
     // Choosing a size starts a game on it at once.
     await page.selectOption('#size', '9');
     await settled(page);
     assert.equal(await page.locator('#board [data-x]').count(), 81);
-    assert.match(await page.evaluate(() => location.hash), /size=9&you=black&moves=$/);
+    assert.match(await page.evaluate(() => location.hash), /size=9&you=black&opponent=ostrel&think=1000&moves=$/);
     const native = await nativeMirror();
     await native.start(9);
     await clickCell(page, 4, 4);
@@ -663,32 +689,202 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
-  it('a link restores the position, and the engine moves when it is its turn', async () => {
+  it('a link opens the shared position as it is; the engine moves on it only on Play on', async () => {
     const moves = [[9, 9], [10, 10], [9, 10], [10, 9], [9, 11]];
+    // A link as the page wrote them before it named the opponent: opened
+    // as it is, and the address left as it was given.
     const hash = `#size=20&you=black&moves=${moves.map((m) => m.join(',')).join(';')}`;
-    const { page } = await openPage(hash);
+    const { page, errors } = await openPage(hash);
     assert.equal(await page.locator('#board [data-x]').count(), 400);
-    const shown = await stones(page);
-    assert.deepEqual(shown.slice(0, moves.length), moves);
-    // The person is black and black just moved: the engine answered by BOARD.
+    assert.deepEqual(await stones(page), moves);
+    assert.deepEqual(await status(page), {
+      state: 'held', text: 'Last move j9. Shared position, white to move: Ostrel moves when you press Play on.',
+    });
+    assert.equal(await page.evaluate(() => location.hash), hash);
+    assert.equal(await page.evaluate(() => window.ostrelPage.log.length), 0);
+    // Play on: the engine answers by BOARD, and the address holds the answer.
+    await playOn(page);
     const native = await nativeMirror();
     const reply = await native.board(20, moves, false);
     native.close();
-    assert.equal(shown.at(-1).join(','), reply);
+    const shown = await stones(page);
     assert.equal(shown.length, moves.length + 1);
-    // The address now holds the answer too; a new tab with it shows the same
-    // stones and waits for the person.
+    assert.equal(shown.at(-1).join(','), reply);
+    assert.equal(await page.isVisible('#play-on'), false);
     const link = await page.evaluate(() => location.hash);
+    assert.match(link, new RegExp(`^#size=20&you=black&opponent=ostrel&think=1000&moves=.*;${reply}$`));
+    // A new tab with it shows the same stones and waits for the person.
     const second = await openPage(link);
     assert.deepEqual(await stones(second.page), shown);
     assert.equal((await status(second.page)).state, 'your-turn');
     assert.equal(await second.page.evaluate(() => window.ostrelPage.log.length), 0);
     assert.equal(await second.page.inputValue('#colour'), 'black');
-    // A broken link says so and starts a fresh game.
-    const broken = await openPage('#size=15&you=black&moves=7,7;7,7');
-    assert.match(await broken.page.textContent('#record-message'), /link could not be opened.*taken/);
-    assert.deepEqual(await stones(broken.page), []);
-    await Promise.all([page.close(), second.page.close(), broken.page.close()]);
+    assert.deepEqual([...errors, ...second.errors], []);
+    await Promise.all([page.close(), second.page.close()]);
+  });
+
+  it('a link carries the opponent, the think time and the rule, and the engine waits for the person', async () => {
+    const hash = '#size=15&you=black&opponent=strong&think=300&rule=renju&moves=7,7;8,8;7,8';
+    const { page, errors } = await openPage(hash);
+    assert.deepEqual(
+      [await page.inputValue('#opponent'), await page.inputValue('#think'), await page.inputValue('#rule')],
+      ['strong', '300', 'renju'],
+    );
+    // Longer than Ostrel Strong's think time: no move comes, nothing is
+    // asked of the engine, the address stays.
+    await page.waitForTimeout(1500);
+    assert.deepEqual(await stones(page), [[7, 7], [8, 8], [7, 8]]);
+    assert.equal((await status(page)).state, 'held');
+    assert.equal(await page.evaluate(() => window.ostrelPage.log.length), 0);
+    assert.equal(await page.evaluate(() => location.hash), hash);
+    await playOn(page);
+    const sent = await lastSent(page);
+    assert.deepEqual(sent.filter((l) => l.startsWith('INFO')), ['INFO timeout_turn 300', 'INFO rule 4']);
+    assert.deepEqual(sent.slice(0, 1).concat(sent.slice(3, 4)), ['START 15', 'BOARD']);
+    assert.equal((await stones(page)).length, 4);
+    assert.equal((await status(page)).state, 'your-turn');
+    assert.match(await page.evaluate(() => location.hash), /^#size=15&you=black&opponent=strong&think=300&rule=renju&moves=7,7;8,8;7,8;\d+,\d+$/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('a malformed link says what is wrong in the status line and keeps the game on the board', async () => {
+    const { page, errors } = await openPage('#size=15&you=black&moves=7,7;8,8');
+    const before = await stones(page);
+    const broken = [
+      ['#size=15&you=black&moves=7,7;7,7', /move 2 \(7,7\) is on a cell already taken/],
+      ['#size=15&you=black&think=2000&moves=7,7', /think time "2000" is none of 300, 1000, 3000/],
+      ['#size=15&you=black&opponent=ostrel&rule=renju&moves=', /opponent "ostrel" plays freestyle only, not renju/],
+      ['#size=99&you=black&moves=', /board size 99 is not supported/],
+    ];
+    for (const [hash, reason] of broken) {
+      await page.evaluate((h) => { location.hash = h; }, hash);
+      await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('status').textContent), reason.source);
+      const shown = await status(page);
+      assert.equal(shown.state, 'notice', hash);
+      assert.match(shown.text, /^The link could not be opened: the link's .*\. The game on the board is kept\.$/, hash);
+      assert.deepEqual(await stones(page), before, hash);
+      // The address keeps the link, to be mended; the records stay closed.
+      assert.equal(await page.evaluate(() => location.hash), hash);
+      assert.equal(await page.evaluate(() => document.getElementById('records').open), false);
+    }
+    // The game goes on, and the address holds it again.
+    await clickCell(page, 6, 6);
+    assert.equal((await stones(page)).length, before.length + 2);
+    assert.equal((await status(page)).state, 'your-turn');
+    assert.match(await page.evaluate(() => location.hash), /^#size=15&you=black&opponent=ostrel&think=1000&moves=7,7;8,8;6,6;\d+,\d+$/);
+    // Opened in a new tab: the empty game, and the link named at fault.
+    const fresh = await openPage(broken[0][0]);
+    assert.match((await status(fresh.page)).text, /^The link could not be opened: .*already taken/);
+    assert.deepEqual(await stones(fresh.page), []);
+    assert.equal(await fresh.page.evaluate(() => location.hash), broken[0][0]);
+    await clickCell(fresh.page, 7, 7);
+    assert.equal((await stones(fresh.page)).length, 2);
+    assert.deepEqual([...errors, ...fresh.errors], []);
+    await Promise.all([page.close(), fresh.page.close()]);
+  });
+
+  it('an imported game is announced by colour, not as the person\'s', async () => {
+    const { page, errors } = await openPage('#size=15&you=black&moves=');
+    await page.click('.records summary');
+    // Black's five on the top row; white's on the second, black's stones
+    // standing apart.
+    const games = [
+      ['0,0 0,1 1,0 1,1 2,0 2,1 3,0 3,1 4,0', 'Black wins by five.'],
+      ['14,14 0,1 14,12 1,1 14,10 2,1 12,14 3,1 10,14 4,1', 'White wins by five.'],
+    ];
+    for (const [moves, text] of games) {
+      await page.fill('#record', `START 15\n${moves.split(' ').join('\n')}\n`);
+      await page.click('#import');
+      await settled(page);
+      assert.deepEqual(await status(page), { state: 'over', text });
+    }
+    // A game the person finishes on the board is theirs.
+    await page.fill('#record', 'START 15\n0,0\n0,1\n1,0\n1,1\n2,0\n2,1\n3,0\n3,1\n');
+    await page.click('#import');
+    await settled(page);
+    await clickCell(page, 4, 0);
+    assert.deepEqual(await status(page), { state: 'over', text: 'Five in a row: you win!' });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('New game stops Ostrel Strong\'s search at once', async (t) => {
+    const { page, errors } = await openPage('#size=15&you=black&opponent=strong&think=3000&moves=');
+    await page.click('#board [data-x="7"][data-y="7"]');
+    await page.waitForFunction(() => document.body.dataset.state === 'thinking');
+    const started = Date.now();
+    await page.click('#new');
+    assert.deepEqual(await stones(page), []);
+    assert.equal((await status(page)).state, 'your-turn');
+    // The next game's first move is answered without waiting out the 3 s
+    // search: the engine is loaded afresh and thinks 0.3 s.
+    await page.selectOption('#think', '300');
+    await clickCell(page, 7, 7);
+    const ms = Date.now() - started;
+    assert.equal((await stones(page)).length, 2);
+    // The stopped search never answered: the only exchange is the new one.
+    const log = await page.evaluate(() => window.ostrelPage.log.map((e) => e.sent));
+    assert.equal(log.length, 1, JSON.stringify(log));
+    assert.ok(log[0].includes('INFO timeout_turn 300') && log[0].includes('TURN 7,7'), JSON.stringify(log));
+    assert.ok(ms < 3000, `the new game's first reply came ${ms} ms after New game`);
+    t.diagnostic(`the new game's first reply came ${ms} ms after New game, the old search stopped at 3 s think`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('a change of size, colour, rule or opponent asks first in the middle of a game', async () => {
+    const { page, errors } = await openPage('#size=15&you=black&moves=7,7;8,8');
+    const hash = await page.evaluate(() => location.hash);
+    const open = () => page.evaluate(() => document.getElementById('confirm').open);
+    // No keeps the game and puts the choice back.
+    await page.selectOption('#size', '9');
+    assert.equal(await open(), true);
+    assert.match(await page.textContent('#confirm-text'), /new game on 9×9\? The game on the board will be lost/);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'confirm-no');
+    await page.click('#confirm-no');
+    assert.equal(await open(), false);
+    assert.equal((await stones(page)).length, 2);
+    assert.equal(await page.inputValue('#size'), '15');
+    assert.equal(await page.evaluate(() => location.hash), hash);
+    // From the keyboard: Escape answers no; Yes is one Shift+Tab away.
+    await page.selectOption('#colour', 'white');
+    assert.match(await page.textContent('#confirm-text'), /as white/);
+    await page.keyboard.press('Escape');
+    assert.equal(await open(), false);
+    assert.deepEqual([(await stones(page)).length, await page.inputValue('#colour')], [2, 'black']);
+    await page.selectOption('#size', '9');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'confirm-yes');
+    await page.keyboard.press('Enter');
+    await settled(page);
+    assert.equal(await page.locator('#board [data-x]').count(), 81);
+    assert.deepEqual(await stones(page), []);
+    // An empty board is no game to lose: the next size applies at once.
+    await page.selectOption('#size', '11');
+    assert.equal(await open(), false);
+    assert.equal(await page.locator('#board [data-x]').count(), 121);
+    // Under Ostrel Strong the rule asks too; Ostrel as designed under a
+    // rule (it plays freestyle only) asks before it starts a freestyle game.
+    await chooseStrong(page, 300);
+    await clickCell(page, 5, 5);
+    await page.selectOption('#rule', 'renju');
+    assert.match(await page.textContent('#confirm-text'), /under renju\?/);
+    await page.click('#confirm-no');
+    assert.deepEqual([(await stones(page)).length, await page.inputValue('#rule')], [2, 'freestyle']);
+    await page.selectOption('#rule', 'renju');
+    await page.click('#confirm-yes');
+    await settled(page);
+    await clickCell(page, 5, 5);
+    await page.selectOption('#opponent', 'design');
+    assert.match(await page.textContent('#confirm-text'), /freestyle only/);
+    await page.click('#confirm-no');
+    assert.deepEqual(
+      [(await stones(page)).length, await page.inputValue('#opponent'), await page.inputValue('#rule')],
+      [2, 'strong', 'renju'],
+    );
+    assert.deepEqual(errors, []);
+    await page.close();
   });
 
   it('analyses the position on the board for the side to move on request', async () => {
@@ -730,12 +926,13 @@ describe('the page in Chromium', () => {
     await page.focus('#undo');
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'board');
+    // Cells as players name them: 7,7 is h8, rows counted from the bottom.
     const steps = [
-      ['ArrowUp', '7,7: black stone, move 1'],     // the cursor appears at the centre
-      ['ArrowRight', '8,7: empty'],
-      ['ArrowDown', '8,8: white stone, move 2, the last move'],
-      ['ArrowDown', '8,9: empty'],
-      ['ArrowLeft', '7,9: empty'],
+      ['ArrowUp', 'h8: black stone, move 1'],     // the cursor appears at the centre
+      ['ArrowRight', 'i8: empty'],
+      ['ArrowDown', 'i7: white stone, move 2, the last move'],
+      ['ArrowDown', 'i6: empty'],
+      ['ArrowLeft', 'h6: empty'],
     ];
     for (const [key, text] of steps) {
       await page.keyboard.press(key);
@@ -743,7 +940,7 @@ describe('the page in Chromium', () => {
     }
     // Against the board's edge the cursor stays, and says where it is.
     for (let i = 0; i < 9; i++) await page.keyboard.press('ArrowLeft');
-    assert.equal(await announced(), '0,9: empty');
+    assert.equal(await announced(), 'a6: empty');
     // Leaving the board hides the cursor and clears the announcement.
     await page.keyboard.press('Tab');
     assert.equal(await announced(), '');
@@ -755,6 +952,7 @@ describe('the page in Chromium', () => {
   it('with the heat map on, the cursor announces the analyser\'s point score', async () => {
     const moves = [[7, 7], [8, 8], [7, 8], [7, 6], [8, 7]];
     const { page } = await openPage(`#size=15&you=black&moves=${moves.map((m) => m.join(',')).join(';')}`);
+    await playOn(page);
     await page.check('#heat');
     const report = parseReport(runAnalyser(15, moves, 'BOARD'), 15);
     const taken = new Set([...(await stones(page)), ...await page.$$eval('#board [data-line-cell]',
@@ -766,7 +964,7 @@ describe('the page in Chromium', () => {
     for (let x = 6; x >= 2; x--) {
       await page.keyboard.press('ArrowLeft');
       if (taken.has(`${x},7`)) continue;
-      assert.equal(await page.textContent('#cursor-cell'), `${x},7: empty, point score ${report.grid[x][7]}`);
+      assert.equal(await page.textContent('#cursor-cell'), `${nameOf(x, 7, 15)}: empty, point score ${report.grid[x][7]}`);
       checked++;
     }
     assert.ok(checked >= 3, `${checked} free cells on the walk`);
@@ -776,9 +974,14 @@ describe('the page in Chromium', () => {
   it('marks candidates and line moves from the keyboard as the mouse does', async () => {
     const moves = [[7, 7], [8, 8], [7, 8], [7, 6], [8, 7]];
     const { page } = await openPage(`#size=15&you=black&moves=${moves.map((m) => m.join(',')).join(';')}`);
-    const mark = () => page.$$eval('#board .mark', (els) => els.map((el) => [
-      Math.round((Number(el.getAttribute('x')) - 2 - 22) / 32), Math.round((Number(el.getAttribute('y')) - 2 - 22) / 32),
-    ]));
+    await playOn(page);
+    const mark = () => page.$$eval('#board .mark', (els) => els.map((el) => {
+      const corner = document.querySelector('#board [data-x="0"][data-y="0"]');
+      return [
+        Math.round((Number(el.getAttribute('x')) - 2 - Number(corner.getAttribute('x'))) / 32),
+        Math.round((Number(el.getAttribute('y')) - 2 - Number(corner.getAttribute('y'))) / 32),
+      ];
+    }));
     const focused = () => page.evaluate(() => document.activeElement.dataset.cell || document.activeElement.id);
     const rows = await page.$$eval('#panel-body table.candidates tbody tr', (els) => els.map((el) => el.dataset.cell));
     const line = await page.$$eval('#panel-body ol.line li', (els) => els.map((el) => el.dataset.cell));
@@ -814,13 +1017,14 @@ describe('the page in Chromium', () => {
     assert.equal(await focused(), rows[0]);
     // Screen readers hear what the row holds.
     assert.match(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
-      new RegExp(`^candidate 1: ${rows[0]}, point score \\d+, value -?\\d+`));
+      new RegExp(`^candidate 1: ${named(rows[0], 15)}, point score \\d+, value -?\\d+`));
     await page.close();
   });
 
   it('hovering a candidate marks its cell; the heat map shows the point scores', async () => {
     const moves = [[7, 7], [8, 8], [7, 8], [7, 6], [8, 7]];
     const { page } = await openPage(`#size=15&you=black&moves=${moves.map((m) => m.join(',')).join(';')}`);
+    await playOn(page);
     const shown = await stones(page);
     await page.check('#heat');
     await page.hover('#panel-body table.candidates tbody tr:nth-child(2)');
@@ -841,9 +1045,10 @@ describe('the page in Chromium', () => {
       for (let y = 0; y < 15; y++) if (!taken.has(`${x},${y}`) && report.grid[x][y] > 0) expected++;
     }
     assert.equal(heat.length, expected);
+    const corner = await page.$eval('#board [data-x="0"][data-y="0"]', (el) => [Number(el.getAttribute('x')), Number(el.getAttribute('y'))]);
     for (const h of heat) {
-      const x = Math.round((h.x - 1 - 22) / 32);
-      const y = Math.round((h.y - 1 - 22) / 32);
+      const x = Math.round((h.x - 1 - corner[0]) / 32);
+      const y = Math.round((h.y - 1 - corner[1]) / 32);
       assert.equal(h.score, report.grid[x][y], `${x},${y}`);
     }
     // The expected line beyond the move played, as numbered ghost stones.
@@ -863,6 +1068,7 @@ describe('the page in Chromium', () => {
       viewport: { width: 390, height: 844 },
       colorScheme: 'dark',
     });
+    await playOn(page);
     const sizes = await page.evaluate(() => ({
       scroll: document.documentElement.scrollWidth,
       inner: window.innerWidth,
@@ -880,6 +1086,196 @@ describe('the page in Chromium', () => {
     await page.screenshot({ path: path.join(webDir, 'screenshot-phone-dark.png'), fullPage: true });
     await page.close();
   });
+
+  it('names cells as players do: letters a to t for the columns, rows counted from the bottom', async () => {
+    const { page, errors } = await openPage('#size=20&you=black&moves=');
+    // The labels, in the order they are drawn across and down the board.
+    const labels = await page.evaluate(() => {
+      const read = (selector, axis) => [...document.querySelectorAll(selector)]
+        .sort((a, b) => Number(a.getAttribute(axis)) - Number(b.getAttribute(axis)))
+        .map((el) => ({ text: el.textContent, at: Number(el.getAttribute(axis)) }));
+      return { columns: read('#board .labels .column', 'x'), rows: read('#board .labels .row', 'y') };
+    });
+    assert.equal(labels.columns.map((l) => l.text).join(''), 'abcdefghijklmnopqrst');
+    assert.deepEqual(labels.rows.map((l) => l.text), Array.from({ length: 20 }, (_, i) => String(20 - i)));
+    // Each label stands by its own column or row of cells: i over x = 8,
+    // row 1 beside y = 19.
+    const centre = (x, y) => page.$eval(`#board [data-x="${x}"][data-y="${y}"]`, (el) => [
+      Number(el.getAttribute('x')) + Number(el.getAttribute('width')) / 2,
+      Number(el.getAttribute('y')) + Number(el.getAttribute('height')) / 2,
+    ]);
+    assert.equal(labels.columns[8].at, (await centre(8, 0))[0]);
+    assert.ok(Math.abs(labels.rows[19].at - (await centre(0, 19))[1]) <= 5, `row 1 at ${labels.rows[19].at}`);
+    assert.equal(await page.textContent('#board [data-x="8"][data-y="19"] title'), 'i1');
+    // The status line names the engine's answer to a click the same way.
+    await clickCell(page, 9, 10);
+    const [x, y] = (await stones(page)).at(-1);
+    assert.equal((await status(page)).text, `Last move ${nameOf(x, y, 20)}. Your move (black).`);
+    assert.equal(await page.textContent('#panel-body [data-field="move"]'), nameOf(x, y, 20));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // Whether a box lies wholly inside the viewport, as drawn without
+  // scrolling (give or take the half pixel that layout rounds to).
+  async function inView(page, selector) {
+    return page.$eval(selector, (el) => {
+      const r = el.getBoundingClientRect();
+      return r.width > 0 && r.top >= -0.5 && r.left >= -0.5 && r.bottom <= innerHeight + 0.5 && r.right <= innerWidth + 0.5;
+    });
+  }
+
+  const laptops = [[1280, 800, 'light'], [1366, 768, 'dark']];
+  for (const [width, height, colorScheme] of laptops) {
+    it(`shows the whole board, the status line and the controls at ${width}x${height} without scrolling`, async () => {
+      // The widest controls: Ostrel Strong under standard on the largest board.
+      const { page, errors } = await openPage('#size=20&you=black&opponent=strong&think=300&rule=standard&moves=', {
+        viewport: { width, height }, colorScheme,
+      });
+      const parts = ['#status', '#board', '#size', '#colour', '#opponent', '#rule', '#think', '#new', '#undo', '#numbers'];
+      const check = async (when) => {
+        for (const selector of parts) assert.ok(await inView(page, selector), `${selector} in view ${when}`);
+        const scroll = await page.evaluate(() => [document.documentElement.scrollHeight, document.documentElement.scrollWidth, scrollY]);
+        assert.deepEqual(scroll, [height, width, 0], `nothing to scroll ${when}`);
+      };
+      await check('at first');
+      // The board uses the height: at most the controls' and toggles' rows
+      // and the header besides.
+      const board = await page.locator('#board').boundingBox();
+      assert.ok(board.height >= height - 220, `the board is ${board.height} px high`);
+      // A click on the bottom row scrolls nothing away: the status line
+      // says the engine's answer where it was.
+      await clickCell(page, 0, 19);
+      assert.equal((await stones(page)).length, 2);
+      assert.match((await status(page)).text, /^Last move [a-t]\d+\. Your move \(black\)\.$/);
+      await check('after a move on the bottom row');
+      await page.screenshot({ path: path.join(webDir, `screenshot-${width}x${height}.png`) });
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  it('on a phone the review steps with the board in view', async () => {
+    const { page, errors } = await openPage(`#size=15&you=black&moves=${reviewedGame}`, {
+      viewport: { width: 390, height: 844 }, colorScheme: 'dark',
+    });
+    assert.ok(await inView(page, '#board'), 'the board in view at first');
+    assert.ok(await inView(page, '#status'), 'the status line in view at first');
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), 'no sideways scrolling');
+    await page.click('#review-start');
+    await page.waitForSelector('body[data-review="done"]');
+    const scrolled = await page.evaluate(() => scrollY);
+    for (const [button, at] of [['#review-prev', 'Move 7 of 8'], ['#review-prev', 'Move 6 of 8'], ['#review-first', 'Move 0 of 8'], ['#review-next', 'Move 1 of 8']]) {
+      await page.click(button);
+      assert.equal(await page.textContent('#review-at'), at);
+      assert.ok(await inView(page, '#board'), `the board in view at ${at}`);
+      assert.ok(await inView(page, '#review-steps'), `the steps in view at ${at}`);
+      assert.equal(await page.evaluate(() => scrollY), scrolled, `nothing scrolled at ${at}`);
+    }
+    await page.click('#review-last');
+    await page.click('#review-prev');
+    await page.click('#review-prev');
+    // The review itself comes next under the board.
+    assert.equal(await page.textContent('#review-body [data-field="verdict"]'), 'blunder');
+    assert.ok(await inView(page, '#review-body [data-field="verdict"]'), 'the verdict in view');
+    await page.screenshot({ path: path.join(webDir, 'screenshot-phone-review.png') });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // WCAG's contrast ratio of two colours "rgb(r, g, b)".
+  function contrast(a, b) {
+    const luminance = (rgb) => {
+      const [r, g, bl] = rgb.map((c) => {
+        const v = c / 255;
+        return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+    };
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  }
+
+  for (const colorScheme of ['dark', 'light']) {
+    it(`in ${colorScheme} mode text stands out at 4.5:1 and the board's lines and stones at 3:1`, async () => {
+      // A decision with an expected line, so the line's stones are drawn.
+      const { page, errors } = await openPage('#size=15&you=black&moves=7,7;8,8;7,8;7,6;8,7', {
+        viewport: { width: 1280, height: 800 }, colorScheme,
+      });
+      await playOn(page);
+      assert.ok((await page.locator('#board .ghost.black').count()) > 0 && (await page.locator('#board .ghost.white').count()) > 0);
+      const seen = await page.evaluate(() => {
+        const parse = (text) => {
+          const m = /rgba?\(([\d.]+),? ([\d.]+),? ([\d.]+)(?:,? \/? ?([\d.]+))?\)/.exec(text);
+          if (!m) throw new Error(`no colour in ${text}`);
+          return { rgb: [Number(m[1]), Number(m[2]), Number(m[3])], alpha: m[4] === undefined ? 1 : Number(m[4]) };
+        };
+        const style = (selector) => getComputedStyle(document.querySelector(selector));
+        // A shape's fill as seen on the board: its opacity blends it in.
+        const fill = (selector) => {
+          const s = style(selector);
+          return { ...parse(s.fill), alpha: Number(s.opacity) * Number(s.fillOpacity) };
+        };
+        const stroke = (selector) => {
+          const s = style(selector);
+          return { ...parse(s.stroke), alpha: Number(s.opacity) * Number(s.strokeOpacity), width: parseFloat(s.strokeWidth) };
+        };
+        return {
+          page: parse(style('body').backgroundColor),
+          text: parse(style('body').color),
+          status: parse(style('#status').color),
+          panel: parse(style('.study').backgroundColor),
+          muted: parse(style('.study dt').color),
+          quiet: parse(style('.study .quiet').color),
+          button: parse(style('#analyse').color),
+          buttonBack: parse(style('#analyse').backgroundColor),
+          chosen: parse(style('#panel-body tr.chosen').color),
+          chosenBack: parse(style('#panel-body tr.chosen').backgroundColor),
+          board: fill('#board .board-bg'),
+          label: fill('#board .labels text'),
+          grid: stroke('#board .grid line'),
+          black: fill('#board .stone.black:not(.ghost)'),
+          blackEdge: stroke('#board .stone.black:not(.ghost)'),
+          white: fill('#board .stone.white:not(.ghost)'),
+          whiteEdge: stroke('#board .stone.white:not(.ghost)'),
+          ghostBlack: fill('#board .ghost.black'),
+          ghostBlackEdge: stroke('#board .ghost.black'),
+          ghostWhite: fill('#board .ghost.white'),
+          ghostWhiteEdge: stroke('#board .ghost.white'),
+        };
+      });
+      const on = (colour, back) => colour.rgb.map((c, i) => colour.alpha * c + (1 - colour.alpha) * back.rgb[i]);
+      const texts = [
+        ['text on the page', seen.text, seen.page],
+        ['the status line', seen.status, seen.page],
+        ['muted text in the panel', seen.muted, seen.panel],
+        ['notes in the panel', seen.quiet, seen.panel],
+        ['a button', seen.button, seen.buttonBack],
+        ['the chosen candidate', seen.chosen, seen.chosenBack],
+        ['the board\'s labels', seen.label, seen.board],
+      ];
+      for (const [what, colour, back] of texts) {
+        const ratio = contrast(on(colour, back), back.rgb);
+        assert.ok(ratio >= 4.5, `${what}: ${ratio.toFixed(2)}:1`);
+      }
+      // A shape stands out by its fill or by an edge at least a unit wide.
+      const shapes = [
+        ['the grid', [seen.grid]],
+        ['a black stone', [seen.black, seen.blackEdge]],
+        ['a white stone', [seen.white, seen.whiteEdge]],
+        ['a black stone of the line', [seen.ghostBlack, seen.ghostBlackEdge]],
+        ['a white stone of the line', [seen.ghostWhite, seen.ghostWhiteEdge]],
+      ];
+      for (const [what, parts] of shapes) {
+        const ratio = Math.max(...parts.filter((p) => !(p.width < 1)).map((p) => contrast(on(p, seen.board), seen.board.rgb)));
+        assert.ok(ratio >= 3, `${what}: ${ratio.toFixed(2)}:1`);
+      }
+      assert.ok(contrast(seen.black.rgb, seen.white.rgb) >= 3, 'black and white stones apart');
+      await page.screenshot({ path: path.join(webDir, `screenshot-contrast-${colorScheme}.png`) });
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
 
   it('measures the engine in the browser and the bytes the page loads', async (t) => {
     const first = server.requests.length;

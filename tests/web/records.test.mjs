@@ -4,7 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  checkMoves, outcome, undoCount, analysisCells, withFoul, BLACK, WHITE, FREESTYLE, STANDARD, RENJU, CARO, CARO_EXACT,
+  checkMoves, outcome, undoCount, analysisCells, withFoul, cellName, BLACK, WHITE, FREESTYLE, STANDARD, RENJU, CARO, CARO_EXACT,
 } from '../../web/js/game.js';
 import { formatPsq, formatMoveList, parseRecord, parsePsq, formatHash, parseHash } from '../../web/js/records.js';
 
@@ -26,19 +26,45 @@ test('records read back to the same game', () => {
   assert.deepEqual(parseRecord(formatPsq(game), 20).game, game);
   const fromList = parseRecord(formatMoveList(game), 20).game;
   assert.deepEqual(fromList, { size: 15, rule: FREESTYLE, moves: game.moves.map((m) => ({ ...m, t: 0 })) });
-  const link = parseHash(formatHash(game, 'white'));
-  assert.equal(link.you, 'white');
+  const settings = { you: 'white', opponent: 'strong', thinkMs: 3000 };
+  const link = parseHash(formatHash(game, settings));
+  assert.deepEqual([link.you, link.opponent, link.thinkMs], ['white', 'strong', 3000]);
   assert.deepEqual(link.game.moves.map((m) => [m.x, m.y]), [[7, 7], [8, 6], [0, 14]]);
   assert.equal(link.game.rule, FREESTYLE);
-  // A game under another rule says so in its link, and only then.
-  assert.equal(formatHash(game, 'black'), '#size=15&you=black&moves=7,7;8,6;0,14');
-  const renju = formatHash({ ...game, rule: RENJU }, 'black');
-  assert.equal(renju, '#size=15&you=black&rule=renju&moves=7,7;8,6;0,14');
-  assert.equal(parseHash(renju).game.rule, RENJU);
+  // A link names the opponent and the think time always, the rule only
+  // when it is not freestyle.
+  const design = { you: 'black', opponent: 'design', thinkMs: 1000 };
+  assert.equal(formatHash(game, design), '#size=15&you=black&opponent=ostrel&think=1000&moves=7,7;8,6;0,14');
+  const strong = { you: 'black', opponent: 'strong', thinkMs: 300 };
+  const renju = formatHash({ ...game, rule: RENJU }, strong);
+  assert.equal(renju, '#size=15&you=black&opponent=strong&think=300&rule=renju&moves=7,7;8,6;0,14');
+  assert.deepEqual([parseHash(renju).game.rule, parseHash(renju).thinkMs], [RENJU, 300]);
   assert.equal(parseHash('#size=15&you=black&rule=caro&moves=').game.rule, CARO);
-  const caroExact = formatHash({ ...game, rule: CARO_EXACT }, 'black');
-  assert.equal(caroExact, '#size=15&you=black&rule=caro5&moves=7,7;8,6;0,14');
+  const caroExact = formatHash({ ...game, rule: CARO_EXACT }, strong);
+  assert.equal(caroExact, '#size=15&you=black&opponent=strong&think=300&rule=caro5&moves=7,7;8,6;0,14');
   assert.equal(parseHash(caroExact).game.rule, CARO_EXACT);
+});
+
+test('a link without opponent or think time gets the engine its rule needs and 1 s', () => {
+  const cases = [
+    ['#size=15&you=black&moves=7,7', 'design'],
+    ['#size=15&you=black&rule=renju&moves=7,7', 'strong'],
+    ['#size=15&you=black&rule=standard&moves=', 'strong'],
+  ];
+  for (const [hash, opponent] of cases) {
+    const parsed = parseHash(hash);
+    assert.deepEqual([parsed.opponent, parsed.thinkMs], [opponent, 1000], hash);
+  }
+});
+
+// Players' names of cells: (x, y) with y = 0 the top row as the page draws
+// it, so rows count up from the bottom; no letter is skipped.
+test('cells are named by column letter and row number from the bottom', () => {
+  const cases = [
+    [0, 14, 15, 'a1'], [14, 0, 15, 'o15'], [7, 7, 15, 'h8'], [8, 6, 15, 'i9'],
+    [8, 0, 20, 'i20'], [19, 19, 20, 't1'], [9, 10, 20, 'j10'], [0, 0, 5, 'a5'], [4, 4, 5, 'e1'],
+  ];
+  for (const [x, y, size, name] of cases) assert.equal(cellName(x, y, size), name, `${x},${y} on ${size}`);
 });
 
 test('a manager\'s trailing lines after the moves are skipped', () => {
@@ -83,6 +109,10 @@ test('broken links are refused', () => {
   assert.match(parseHash('#size=15&you=black&moves=7,7;7,7').error, /taken/);
   assert.match(parseHash('#size=15&you=black&moves=7,7;x').error, /move 2 "x"/);
   assert.match(parseHash('#size=15&you=black&rule=gomoku&moves=').error, /rule "gomoku" is none of/);
+  assert.match(parseHash('#size=15&you=black&opponent=rapfi&moves=').error, /opponent "rapfi" is none of ostrel, strong/);
+  assert.match(parseHash('#size=15&you=black&opponent=ostrel&rule=renju&moves=').error, /"ostrel" plays freestyle only, not renju/);
+  assert.match(parseHash('#size=15&you=black&think=2000&moves=').error, /think time "2000" is none of 300, 1000, 3000/);
+  assert.match(parseHash('#size=15&you=black&think=1s&moves=').error, /think time "1s"/);
 });
 
 test('five or more in any direction ends the game; a full board is a draw', () => {

@@ -3,9 +3,9 @@
 // status line and the address.
 import {
   BLACK, WHITE, MIN_SIZE, MAX_SIZE, FREESTYLE, RENJU, RULES, newGame, withMove, withoutLast, withFoul, outcome,
-  isEmptyCell, colourOfMove, sideToMove, undoCount, ruleNamed, ruleName,
+  isEmptyCell, colourOfMove, sideToMove, undoCount, ruleNamed, ruleName, cellName,
 } from './game.js';
-import { formatHash, parseHash } from './records.js';
+import { formatHash, parseHash, THINK_TIMES, DEFAULT_THINK_MS } from './records.js';
 import { createEngine } from './engine.js';
 import { createSession } from './session.js';
 import { createBoardView } from './board.js';
@@ -22,6 +22,22 @@ const $ = (id) => document.getElementById(id);
 const state = {
   game: newGame(15),
   person: 'black',
+  // Who answers, 'design' (Ostrel as designed) or 'strong', and Ostrel
+  // Strong's think time a move.
+  opponent: 'design',
+  thinkMs: DEFAULT_THINK_MS,
+  // A shared position opened from a link: the engine waits for the
+  // person's move (or Play on) before it moves.
+  held: false,
+  // Whether the person has moved in this game: a game that came whole
+  // from a record or a link is announced by colour, not as theirs.
+  personPlayed: false,
+  // Why the address could not be opened, shown in the status line until
+  // the person acts.
+  linkError: null,
+  // The address last written, or taken as it was given: the page writes
+  // it again only when the game or its settings change.
+  link: null,
   generation: 0,     // bumped whenever the game is replaced; stale replies are dropped
   thinking: false,
   failed: null,
@@ -52,7 +68,10 @@ const panel = createPanel($('panel-body'), (cell) => {
   state.hover = cell;
   renderBoard();
 });
-const records = createRecordsView(document, () => state.game, (game) => setGame(game, state.person));
+createRecordsView(document, () => state.game, (game) => {
+  state.linkError = null;
+  setGame(game, state.person);
+});
 // Black's forbidden cells by position ("size:x,y;x,y;..."), each a promise
 // of [{x, y}]: every position is asked of the engine once.
 let forbiddenCache = new Map();
@@ -67,6 +86,10 @@ function engineColour() {
 
 function colourName(colour) {
   return colour === BLACK ? 'black' : 'white';
+}
+
+function linkSettings() {
+  return { you: state.person, opponent: state.opponent, thinkMs: state.thinkMs };
 }
 
 // ---------------------------------------------------------------------------
@@ -155,18 +178,25 @@ function render() {
     && !decision.analysis && !decision.error
     ? 'pending' : 'idle';
   $('undo').disabled = Boolean(state.review) || state.thinking || undoCount(state.game, personColour()) === 0;
+  $('play-on').hidden = status.kind !== 'held';
   $('analyse').disabled = Boolean(state.review) || state.thinking || outcome(state.game).over || Boolean(engine.loadError);
   $('size').value = String(state.game.size);
   $('colour').value = state.person;
-  $('think').disabled = $('opponent').value !== 'strong';
+  $('opponent').value = state.opponent;
+  $('think').value = String(state.thinkMs);
+  $('think').disabled = state.opponent !== 'strong';
   $('rule').value = ruleName(state.game.rule);
-  $('rule').disabled = $('opponent').value !== 'strong';
+  $('rule').disabled = state.opponent !== 'strong';
   $('rule').title = $('rule').disabled
     ? 'Ostrel as designed plays freestyle only; choose Ostrel Strong to play another rule' : '';
-  panel.render(decision);
+  panel.render(decision, state.game.size);
   renderReview();
   renderBoard();
-  history.replaceState(null, '', formatHash(state.game, state.person));
+  const link = formatHash(state.game, linkSettings());
+  if (link !== state.link) {
+    history.replaceState(null, '', link);
+    state.link = link;
+  }
 }
 
 function renderReview() {
@@ -201,6 +231,9 @@ async function startReview() {
   state.review = review;
   state.hover = null;
   render();
+  // On a phone the review's steps stay at the foot of the screen: the
+  // board comes into view above them.
+  if (window.matchMedia('(max-width: 760px)').matches) $('board').scrollIntoView({ block: 'start' });
   for (let i = 0; i < review.total; i++) {
     let reply;
     try {
@@ -340,7 +373,7 @@ async function proceed() {
     state.game = judged.game;
     state.forbidden = judged.forbidden;
   }
-  if (engineToMove()) engineMoves();
+  if (engineToMove() && !state.held) engineMoves();
   else render();
 }
 
@@ -353,23 +386,34 @@ function personPlays(cell) {
   if (sideToMove(game) !== personColour() || !isEmptyCell(game, cell.x, cell.y)) return;
   // A forbidden cell is refused, not played and lost, as renju boards do.
   if (state.forbidden.some((c) => c.x === cell.x && c.y === cell.y)) {
-    state.refused = `${cell.x},${cell.y} is forbidden for black under renju: play another cell.`;
+    state.refused = `${cellName(cell.x, cell.y, game.size)} is forbidden for black under renju: play another cell.`;
     render();
     return;
   }
   state.refused = null;
+  state.linkError = null;
+  state.held = false;
+  state.personPlayed = true;
   state.game = withMove(game, cell.x, cell.y, Math.round(performance.now() - state.turnStarted));
   state.positionDecision = null;
   proceed();
 }
 
 // Puts a new game on the board (empty, imported or from a link); the engine
-// moves at once when it is its turn.
-function setGame(game, person) {
+// moves at once when it is its turn, unless `held` (a shared position):
+// then it waits for the person. Whatever the engine was doing for the
+// game before is stopped at once.
+function setGame(game, person, held = false) {
   state.generation++;
   state.review = null;
   state.game = game;
   state.person = person;
+  state.held = held;
+  state.personPlayed = false;
+  if (engine.busy) {
+    engine.restart();
+    session.restarted();
+  }
   session.newGame(game);
   state.thinking = false;
   state.failed = null;
@@ -394,7 +438,17 @@ function undo() {
     if (index >= state.game.moves.length) state.decisions.delete(index);
   }
   state.refused = null;
+  state.linkError = null;
+  state.held = false;
   state.turnStarted = performance.now();
+  proceed();
+}
+
+// The shared position's engine move, asked for by the person.
+function playOn() {
+  if (!state.held) return;
+  state.held = false;
+  state.linkError = null;
   proceed();
 }
 
@@ -416,17 +470,29 @@ async function analysePosition() {
   await analyse(decision, generation);
 }
 
-function restoreFromAddress() {
+// Opens the game in the address, as it stands, with its opponent and
+// think time; on a shared position the engine waits for the person. The address is left as it
+// was given. A malformed one is named in the status line, and the game on
+// the board stays, the address too, to be mended, until the game changes.
+// Returns whether a game was opened; `starting` when the page has drawn
+// nothing yet.
+function openAddress(starting = false) {
   const parsed = parseHash(location.hash);
   if (parsed.empty) return false;
   if (parsed.error) {
-    records.showMessage(`The link could not be opened: ${parsed.error}.`, 'error');
+    state.linkError = `The link could not be opened: ${parsed.error}. The game on the board is kept.`;
+    state.link = formatHash(state.game, linkSettings());
+    if (!starting) render();
     return false;
   }
-  // Only Ostrel Strong plays another rule than freestyle.
-  if (parsed.game.rule !== FREESTYLE) $('opponent').value = 'strong';
+  state.linkError = null;
+  state.opponent = parsed.opponent;
+  state.thinkMs = parsed.thinkMs;
   chooseOpponent();
-  setGame(parsed.game, parsed.you);
+  state.link = formatHash(parsed.game, { you: parsed.you, opponent: parsed.opponent, thinkMs: parsed.thinkMs });
+  // An empty board has no position to keep: the engine opens it as in
+  // any new game.
+  setGame(parsed.game, parsed.you, parsed.game.moves.length > 0);
   return true;
 }
 
@@ -452,38 +518,93 @@ function fillRules() {
   }
 }
 
-function strongChosen() {
-  return $('opponent').value === 'strong';
+function fillThinkTimes() {
+  for (const ms of THINK_TIMES) {
+    const option = document.createElement('option');
+    option.value = String(ms);
+    option.textContent = `${ms / 1000} s`;
+    $('think').append(option);
+  }
 }
 
 // The opponent and its think time count from the next engine move on.
 function chooseOpponent() {
-  session.setOpponent({ strong: strongChosen(), turnMs: Number($('think').value) });
+  session.setOpponent({ strong: state.opponent === 'strong', turnMs: state.thinkMs });
 }
 
 // A new game with the size, side and rule chosen; the rule is freestyle
 // unless Ostrel Strong plays.
 function startNew() {
-  const rule = strongChosen() ? ruleNamed($('rule').value) : FREESTYLE;
+  const rule = state.opponent === 'strong' ? ruleNamed($('rule').value) : FREESTYLE;
+  state.linkError = null;
   setGame(newGame(Number($('size').value), rule), $('colour').value);
+}
+
+// A game with moves and no result yet: one that a change would throw away.
+function midGame() {
+  return state.game.moves.length > 0 && !outcome(state.game).over;
+}
+
+// Asks the question in the page's dialog; resolves to true for Yes. Esc
+// or No answers no. The dialog takes the keyboard's focus, on No.
+function ask(question) {
+  const dialog = $('confirm');
+  $('confirm-text').textContent = question;
+  dialog.returnValue = '';
+  return new Promise((resolve) => {
+    dialog.addEventListener('close', () => resolve(dialog.returnValue === 'yes'), { once: true });
+    dialog.showModal();
+    $('confirm-no').focus();
+  });
+}
+
+// A change that can only start a new game: asked first in the middle of
+// one. No puts the controls back as the game has them.
+async function changeStartingNew(question) {
+  if (midGame() && !(await ask(`${question} The game on the board will be lost.`))) {
+    render();
+    return;
+  }
+  startNew();
+}
+
+function describeRule(name) {
+  return $('rule').querySelector(`option[value="${name}"]`).textContent.toLowerCase();
 }
 
 function wire() {
   // A new size, side or rule can only start a new game, so choosing one
   // does.
   $('new').addEventListener('click', startNew);
-  $('size').addEventListener('change', startNew);
-  $('colour').addEventListener('change', startNew);
-  $('rule').addEventListener('change', startNew);
+  $('size').addEventListener('change', () => {
+    const n = $('size').value;
+    changeStartingNew(`Start a new game on ${n}×${n}?`);
+  });
+  $('colour').addEventListener('change', () => changeStartingNew(`Start a new game as ${$('colour').value}?`));
+  $('rule').addEventListener('change', () => changeStartingNew(`Start a new game under ${describeRule($('rule').value)}?`));
   $('undo').addEventListener('click', undo);
+  $('play-on').addEventListener('click', playOn);
   // Ostrel as designed plays freestyle only: choosing it under another
-  // rule starts a freestyle game.
-  $('opponent').addEventListener('change', () => {
+  // rule starts a freestyle game; any other choice keeps the game.
+  $('opponent').addEventListener('change', async () => {
+    const opponent = $('opponent').value;
+    if (opponent === 'design' && state.game.rule !== FREESTYLE) {
+      if (midGame() && !(await ask('Ostrel plays freestyle only: start a new freestyle game with it? '
+        + 'The game on the board will be lost.'))) {
+        render();
+        return;
+      }
+      state.opponent = opponent;
+      chooseOpponent();
+      startNew();
+      return;
+    }
+    state.opponent = opponent;
     chooseOpponent();
-    if (!strongChosen() && state.game.rule !== FREESTYLE) startNew();
-    else render();
+    render();
   });
   $('think').addEventListener('change', () => {
+    state.thinkMs = Number($('think').value);
     chooseOpponent();
     render();
   });
@@ -513,14 +634,15 @@ function wire() {
     event.preventDefault();
   });
   window.addEventListener('hashchange', () => {
-    if (location.hash !== formatHash(state.game, state.person)) restoreFromAddress();
+    if (location.hash !== state.link) openAddress();
   });
 }
 
 fillSizes();
 fillRules();
+fillThinkTimes();
 wire();
-if (!restoreFromAddress()) setGame(newGame(15), 'black');
+if (!openAddress(true)) setGame(newGame(15), 'black');
 engine.ready.then(
   () => {
     document.body.dataset.engine = 'ready';

@@ -1,22 +1,32 @@
 // The board view: draws a position as SVG and turns clicks, taps and keys
 // into cell choices. It holds no game state; render() gets everything it
-// shows.
+// shows. Cells are named for people in players' notation (cellName); the
+// hit cells' data-x and data-y keep the engine's x,y.
+import { cellName } from './game.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const CELL = 32;      // one cell's side in SVG units
-const MARGIN = 22;    // room for the coordinate labels
-const PAD = 6;        // space right of and below the grid
+// Row numbers on the left, column letters below, as game records draw the
+// board; LEFT + RIGHT = TOP + BOTTOM keeps it square.
+const LEFT = 22;
+const RIGHT = 6;
+const TOP = 6;
+const BOTTOM = 22;
 
 function cellX(x) {
-  return MARGIN + x * CELL;
+  return LEFT + x * CELL;
 }
 
 function cellY(y) {
-  return MARGIN + y * CELL;
+  return TOP + y * CELL;
 }
 
-function centre(v) {
-  return MARGIN + v * CELL + CELL / 2;
+function centreX(x) {
+  return LEFT + x * CELL + CELL / 2;
+}
+
+function centreY(y) {
+  return TOP + y * CELL + CELL / 2;
 }
 
 // A heat colour for a share v from 0 to 1 of the score range: faint yellow
@@ -40,9 +50,9 @@ function stoneClass(colour) {
 // showNumbers}.
 function draw(view) {
   const { size } = view;
-  const extent = MARGIN + size * CELL;
+  const extent = LEFT + size * CELL + RIGHT;
   const parts = [];
-  parts.push(`<rect class="board-bg" x="0" y="0" width="${extent + PAD}" height="${extent + PAD}" rx="6"/>`);
+  parts.push(`<rect class="board-bg" x="0" y="0" width="${extent}" height="${extent}" rx="6"/>`);
 
   const taken = new Set(view.stones.map((s) => s.y * size + s.x));
   const hints = new Map();
@@ -84,8 +94,9 @@ function draw(view) {
   }
   parts.push('</g><g class="labels">');
   for (let i = 0; i < size; i++) {
-    parts.push(`<text x="${centre(i)}" y="${MARGIN - 7}">${i}</text>`);
-    parts.push(`<text x="${MARGIN - 11}" y="${centre(i) + 4}">${i}</text>`);
+    const [column, row] = [cellName(i, 0, size).slice(0, 1), size - i];
+    parts.push(`<text class="column" x="${centreX(i)}" y="${TOP + size * CELL + 15}">${column}</text>`);
+    parts.push(`<text class="row" x="${LEFT - 11}" y="${centreY(i) + 4}">${row}</text>`);
   }
   parts.push('</g>');
 
@@ -96,10 +107,10 @@ function draw(view) {
     const arm = CELL * 0.16;
     parts.push('<g class="forbidden">');
     for (const c of view.forbidden) {
-      const cx = centre(c.x);
-      const cy = centre(c.y);
+      const cx = centreX(c.x);
+      const cy = centreY(c.y);
       parts.push(
-        `<path data-forbidden="${c.x},${c.y}" role="img" aria-label="${c.x},${c.y} forbidden for black" ` +
+        `<path data-forbidden="${c.x},${c.y}" role="img" aria-label="${cellName(c.x, c.y, size)} forbidden for black" ` +
           `d="M${cx - arm} ${cy - arm}L${cx + arm} ${cy + arm}M${cx + arm} ${cy - arm}L${cx - arm} ${cy + arm}"/>`,
       );
     }
@@ -111,7 +122,7 @@ function draw(view) {
   for (const s of view.stones) {
     const inFive = fiveCells.has(s.y * size + s.x) ? ' in-five' : '';
     parts.push(
-      `<circle class="${stoneClass(s.colour)}${inFive}" cx="${centre(s.x)}" cy="${centre(s.y)}" r="${CELL * 0.42}" ` +
+      `<circle class="${stoneClass(s.colour)}${inFive}" cx="${centreX(s.x)}" cy="${centreY(s.y)}" r="${CELL * 0.42}" ` +
         `data-stone="${s.x},${s.y}"/>`,
     );
   }
@@ -121,20 +132,20 @@ function draw(view) {
     const a = view.five[0];
     const b = view.five[view.five.length - 1];
     parts.push(
-      `<line class="five-line" x1="${centre(a.x)}" y1="${centre(a.y)}" x2="${centre(b.x)}" y2="${centre(b.y)}"/>`,
+      `<line class="five-line" x1="${centreX(a.x)}" y1="${centreY(a.y)}" x2="${centreX(b.x)}" y2="${centreY(b.y)}"/>`,
     );
   }
   if (view.showNumbers) {
     for (const s of view.stones) {
       parts.push(
-        `<text class="number on-${s.colour === 1 ? 'black' : 'white'}" x="${centre(s.x)}" y="${centre(s.y) + 4}">${s.number}</text>`,
+        `<text class="number on-${s.colour === 1 ? 'black' : 'white'}" x="${centreX(s.x)}" y="${centreY(s.y) + 4}">${s.number}</text>`,
       );
     }
   }
   if (view.last && !view.showNumbers) {
-    parts.push(`<circle class="last-mark" cx="${centre(view.last.x)}" cy="${centre(view.last.y)}" r="${CELL * 0.12}"/>`);
+    parts.push(`<circle class="last-mark" cx="${centreX(view.last.x)}" cy="${centreY(view.last.y)}" r="${CELL * 0.12}"/>`);
   } else if (view.last) {
-    parts.push(`<circle class="last-ring" cx="${centre(view.last.x)}" cy="${centre(view.last.y)}" r="${CELL * 0.46}"/>`);
+    parts.push(`<circle class="last-ring" cx="${centreX(view.last.x)}" cy="${centreY(view.last.y)}" r="${CELL * 0.46}"/>`);
   }
   parts.push('</g>');
 
@@ -142,11 +153,11 @@ function draw(view) {
     parts.push('<g class="line-stones">');
     for (const s of view.line) {
       parts.push(
-        `<circle class="${stoneClass(s.colour)} ghost" cx="${centre(s.x)}" cy="${centre(s.y)}" r="${CELL * 0.42}" ` +
+        `<circle class="${stoneClass(s.colour)} ghost" cx="${centreX(s.x)}" cy="${centreY(s.y)}" r="${CELL * 0.36}" ` +
           `data-line="${s.number}" data-line-cell="${s.x},${s.y}"/>`,
       );
       parts.push(
-        `<text class="number ghost-number on-${s.colour === 1 ? 'black' : 'white'}" x="${centre(s.x)}" y="${centre(s.y) + 4}">${s.number}</text>`,
+        `<text class="number ghost-number on-${s.colour === 1 ? 'black' : 'white'}" x="${centreX(s.x)}" y="${centreY(s.y) + 4}">${s.number}</text>`,
       );
     }
     parts.push('</g>');
@@ -171,18 +182,18 @@ function draw(view) {
       const hint = hints.has(y * size + x) ? ` point score ${hints.get(y * size + x)}` : '';
       parts.push(
         `<rect x="${cellX(x)}" y="${cellY(y)}" width="${CELL}" height="${CELL}" data-x="${x}" data-y="${y}">` +
-          `<title>${x},${y}${banned}${hint}</title></rect>`,
+          `<title>${cellName(x, y, size)}${banned}${hint}</title></rect>`,
       );
     }
   }
   parts.push('</g>');
-  return { markup: parts.join(''), extent: extent + PAD };
+  return { markup: parts.join(''), extent };
 }
 
 // What a cell holds, in words, for the keyboard cursor's announcement:
-// "7,8: black stone, move 3, the last move" or "7,8: empty, point score 120".
+// "h8: black stone, move 3, the last move" or "h8: empty, point score 120".
 export function describeCell(view, cell) {
-  const at = `${cell.x},${cell.y}`;
+  const at = cellName(cell.x, cell.y, view.size);
   const stone = view.stones.find((s) => s.x === cell.x && s.y === cell.y);
   if (stone) {
     const parts = [`${at}: ${stone.colour === 1 ? 'black' : 'white'} stone, move ${stone.number}`];

@@ -5,7 +5,7 @@
 // reject with the load error, and `loadError` holds it.
 
 export function createEngine(workerUrl = 'worker.js') {
-  const worker = new Worker(workerUrl);
+  let worker = null;
   const pending = new Map();
   let nextId = 1;
   let loadError = null;
@@ -25,22 +25,30 @@ export function createEngine(workerUrl = 'worker.js') {
     pending.clear();
   }
 
-  worker.onmessage = (event) => {
-    const data = event.data;
-    if (data.type === 'ready') return readyResolve(data.greeting);
-    if (data.type === 'failed') return fail(new Error(data.error));
-    const entry = pending.get(data.id);
-    if (!entry) return;
-    pending.delete(data.id);
-    if (data.error) entry.reject(new Error(data.error));
-    else entry.resolve(data);
-  };
-  // A script that cannot be fetched or run: the worker is gone and will
-  // answer nothing more.
-  worker.onerror = (event) => {
-    event.preventDefault();
-    fail(new Error(event.message || 'the engine\'s script could not be run'));
-  };
+  // A worker with the engine loading in it. Its messages count only while
+  // it is the current one: a stopped worker says nothing more.
+  function spawn() {
+    const own = new Worker(workerUrl);
+    own.onmessage = (event) => {
+      if (own !== worker) return;
+      const data = event.data;
+      if (data.type === 'ready') return readyResolve(data.greeting);
+      if (data.type === 'failed') return fail(new Error(data.error));
+      const entry = pending.get(data.id);
+      if (!entry) return;
+      pending.delete(data.id);
+      if (data.error) entry.reject(new Error(data.error));
+      else entry.resolve(data);
+    };
+    // A script that cannot be fetched or run: the worker is gone and will
+    // answer nothing more.
+    own.onerror = (event) => {
+      event.preventDefault();
+      if (own === worker) fail(new Error(event.message || 'the engine\'s script could not be run'));
+    };
+    return own;
+  }
+  worker = spawn();
 
   function movesText(moves) {
     return moves.map((m) => `${m.x},${m.y}`).join(';');
@@ -59,6 +67,24 @@ export function createEngine(workerUrl = 'worker.js') {
     ready,
     get loadError() {
       return loadError;
+    },
+    // Whether a request is still unanswered.
+    get busy() {
+      return pending.size > 0;
+    },
+    // Stops whatever the engine is doing at once: a search in WebAssembly
+    // cannot be interrupted from outside, so the worker is ended and a
+    // fresh one loads the engine again (from the browser's cache), running
+    // Ostrel as designed as a new worker does. Every unanswered request
+    // rejects with an error whose `stopped` is true.
+    restart() {
+      if (loadError) return;
+      worker.terminate();
+      worker = spawn();
+      const stopped = new Error('stopped by a new game');
+      stopped.stopped = true;
+      for (const entry of pending.values()) entry.reject(stopped);
+      pending.clear();
     },
     // Sends command lines (joined, each ending in a newline) and resolves
     // to {lines, ms}: the reply lines and the time the engine took.

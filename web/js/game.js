@@ -66,6 +66,15 @@ export function boardOf(game, moveCount = game.moves.length) {
   return cells;
 }
 
+// A cell as players write it: the column's letter, a to t from the left
+// (no letter skipped, as gomoku and renju records write them), then the
+// row's number, 1 to size from the bottom. The page draws y = 0 at the
+// top, so the row is size - y. Only what the page shows is named so: the
+// protocol, the records and the links keep the engine's 0-based x,y.
+export function cellName(x, y, size) {
+  return `${'abcdefghijklmnopqrst'[x]}${size - y}`;
+}
+
 export function inBoard(size, x, y) {
   return Number.isInteger(x) && Number.isInteger(y) && x >= 0 && y >= 0 && x < size && y < size;
 }

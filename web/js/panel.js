@@ -1,6 +1,8 @@
 // The study panel: the engine's last decision in its own terms. Render-only;
 // pointing at a candidate row or a line move, or moving the keyboard focus
-// onto one, reports its cell through onHover(cell or null).
+// onto one, reports its cell through onHover(cell or null). Cells are shown
+// in players' notation; their data-cell attributes keep the engine's x,y.
+import { cellName } from './game.js';
 
 export const WIN_SCORE = 100000000;
 
@@ -13,10 +15,6 @@ function reasonText(reason, cells) {
     case 'blockThree': return `block the other side's open three, on one of ${cells}`;
     default: return 'none: point scoring chose the candidates';
   }
-}
-
-export function cellText(cell) {
-  return `${cell.x},${cell.y}`;
 }
 
 function cellOf(pair) {
@@ -46,7 +44,8 @@ function row(label, value, key) {
 // decision: null, or {kind: 'begin' | 'search' | 'strong' | 'position',
 // command, colourName, strong (Ostrel Strong's move), moveNumber, move,
 // replyMs, analysis, analysisMs, error}.
-function markup(decision) {
+function markup(decision, size) {
+  const cellText = (cell) => cellName(cell.x, cell.y, size);
   if (!decision) {
     return '<p class="quiet">No engine move yet. Ostrel explains each move it makes here.</p>';
   }
@@ -104,14 +103,14 @@ function markup(decision) {
     const chosen = cell.x === a.move[0] && cell.y === a.move[1] ? ' class="chosen"' : '';
     const label = `candidate ${i + 1}: ${cellText(cell)}, point score ${c.pointScore}, value ${scoreText(c.value)}`;
     parts.push(
-      `<tr${chosen} data-cell="${cellText(cell)}" aria-label="${label}"><td>${i + 1}</td><td>${cellText(cell)}</td>` +
+      `<tr${chosen} data-cell="${cell.x},${cell.y}" aria-label="${label}"><td>${i + 1}</td><td>${cellText(cell)}</td>` +
         `<td class="num">${c.pointScore}</td><td class="num">${scoreText(c.value)}</td></tr>`,
     );
   });
   parts.push('</tbody></table>');
 
   const line = a.line
-    .map((c, i) => `<li data-cell="${c[0]},${c[1]}" aria-label="line move ${i + 1}: ${c[0]},${c[1]}">${cellText(cellOf(c))}</li>`)
+    .map((c, i) => `<li data-cell="${c[0]},${c[1]}" aria-label="line move ${i + 1}: ${cellText(cellOf(c))}">${cellText(cellOf(c))}</li>`)
     .join('');
   const forced = a.lineEndsForced ? '<p class="quiet">The last move of the line is forced.</p>' : '';
   parts.push(`<p class="line-title">Expected line (${a.line.length} ${a.line.length === 1 ? 'move' : 'moves'})</p><ol class="line">${line}</ol>${forced}`);
@@ -167,8 +166,9 @@ export function createPanel(element, onHover) {
     items[next].focus();
   });
   return {
-    render(decision) {
-      element.innerHTML = markup(decision);
+    // size: the board's, for the cells' names.
+    render(decision, size) {
+      element.innerHTML = markup(decision, size);
       markable(element).forEach((item, i) => {
         item.tabIndex = i === 0 ? 0 : -1;
       });

@@ -113,16 +113,30 @@ export function parseRecord(text, defaultSize, rule = FREESTYLE) {
   return looksLikePsq(text) ? parsePsq(text, rule) : parseMoveList(text, defaultSize, rule);
 }
 
-// The page address keeps the game: "#size=15&you=black&moves=7,7;8,6",
-// 0-based cells as in the move list, and "rule=renju" (standard, caro,
-// caro5) before the moves for a game not played freestyle.
-export function formatHash(game, personColour) {
+// The think times offered for Ostrel Strong, in milliseconds, and the
+// opponents by their names in the address: Ostrel as designed is "ostrel",
+// Ostrel Strong "strong" (the page's own names are 'design' and 'strong').
+export const THINK_TIMES = [300, 1000, 3000];
+export const DEFAULT_THINK_MS = 1000;
+const OPPONENT_NAMES = { design: 'ostrel', strong: 'strong' };
+
+// The page address keeps the game and how it is played:
+// "#size=15&you=black&opponent=strong&think=1000&rule=renju&moves=7,7;8,6",
+// 0-based cells as in the move list; "rule=" only for a game not played
+// freestyle. settings: {you ('black' or 'white'), opponent ('design' or
+// 'strong'), thinkMs}.
+export function formatHash(game, settings) {
   const moves = game.moves.map((m) => `${m.x},${m.y}`).join(';');
   const rule = game.rule ? `&rule=${ruleName(game.rule)}` : '';
-  return `#size=${game.size}&you=${personColour}${rule}&moves=${moves}`;
+  const opponent = OPPONENT_NAMES[settings.opponent];
+  return `#size=${game.size}&you=${settings.you}&opponent=${opponent}&think=${settings.thinkMs}${rule}&moves=${moves}`;
 }
 
-// Reads an address fragment; {empty: true} when it holds no game.
+// Reads an address fragment: {game, you, opponent, thinkMs}, {empty: true}
+// when it holds no game, or {error}. An address without an opponent or
+// think time (as the page wrote them before it kept them) gets Ostrel
+// Strong under a rule other than freestyle, Ostrel as designed otherwise,
+// and the default think time.
 export function parseHash(hash) {
   const text = hash.replace(/^#/, '');
   if (text === '') return { empty: true };
@@ -138,6 +152,22 @@ export function parseHash(hash) {
   if (rule === null) {
     return { error: `the link's rule "${params.get('rule')}" is none of ${RULES.map((r) => r.name).join(', ')}` };
   }
+  const opponentText = params.get('opponent');
+  let opponent = rule === FREESTYLE ? 'design' : 'strong';
+  if (opponentText !== null) {
+    opponent = Object.keys(OPPONENT_NAMES).find((key) => OPPONENT_NAMES[key] === opponentText);
+    if (!opponent) {
+      return { error: `the link's opponent "${opponentText}" is none of ${Object.values(OPPONENT_NAMES).join(', ')}` };
+    }
+    if (opponent === 'design' && rule !== FREESTYLE) {
+      return { error: `the link's opponent "${opponentText}" plays freestyle only, not ${ruleName(rule)}` };
+    }
+  }
+  const thinkText = params.get('think');
+  const thinkMs = thinkText === null ? DEFAULT_THINK_MS : Number(thinkText);
+  if (thinkText !== null && (!/^\d+$/.test(thinkText) || !THINK_TIMES.includes(thinkMs))) {
+    return { error: `the link's think time "${thinkText}" is none of ${THINK_TIMES.join(', ')} (milliseconds)` };
+  }
   const movesText = params.get('moves') || '';
   const moves = [];
   if (movesText !== '') {
@@ -149,5 +179,5 @@ export function parseHash(hash) {
   }
   const illegal = checkMoves(size, moves, rule);
   if (illegal) return { error: `the link's ${illegal.message}` };
-  return { game: { size, rule, moves }, you };
+  return { game: { size, rule, moves }, you, opponent, thinkMs };
 }

@@ -1,12 +1,9 @@
 // The game review's views: the verdicts on the move shown, in both engines'
 // terms, and the evaluation graph across the game. Render-only; the page
 // runs the review and steps through it.
+import { cellName } from './game.js';
 
 const MATE = 30000;
-
-function cellText(pair) {
-  return `${pair[0]},${pair[1]}`;
-}
 
 function escapeHtml(text) {
   return String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
@@ -46,6 +43,7 @@ export function blackEvaluation(review) {
 // total), failed (text or null)}.
 export function reviewMarkup(state) {
   const { results, total, shown } = state;
+  const cellText = (pair) => cellName(pair[0], pair[1], state.game.size);
   const parts = [];
   const done = results.length === total;
   parts.push(`<p class="review-progress" data-done="${done}">${done

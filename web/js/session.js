@@ -70,6 +70,20 @@ export function createSession(engine) {
       engineKnows = game.moves.length === 0 ? 0 : -1;
       needStart = true;
     },
+    // The engine was stopped and loaded afresh: it runs Ostrel as designed
+    // with an empty board, as a new worker does.
+    // Ostrel Strong, when it plays, is started again at once, so that the
+    // next game is followed move by move as before.
+    restarted() {
+      epoch++;
+      running = false;
+      engineKnows = -1;
+      needStart = true;
+      if (opponent.strong) {
+        engine.useEngine(true).catch(() => {});
+        running = true;
+      }
+    },
     // Moves were taken back: the engine's board no longer matches.
     forget() {
       epoch++;
