@@ -9,6 +9,16 @@ failed=0
 tmp=$(mktemp -d) || exit 2
 trap 'rm -rf "$tmp"' EXIT
 
+# pass, and fail NAME: one check's outcome counted; a failure shows the
+# last run's output and errors
+pass() { passed=$((passed + 1)); }
+fail() {
+  failed=$((failed + 1))
+  echo "FAIL $1"
+  sed 's/^/  out: /' "$tmp/out"
+  sed 's/^/  err: /' "$tmp/err"
+}
+
 # fake MOVES -> an engine command line for the referee
 fake() { printf "sh '%s' '%s'" "$fake" "$1"; }
 

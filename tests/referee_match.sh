@@ -26,14 +26,6 @@ size 15
 14,0 13,0 14,1
 EOF
 
-pass() { passed=$((passed + 1)); }
-fail() {
-  failed=$((failed + 1))
-  echo "FAIL $1"
-  sed 's/^/  out: /' "$tmp/out"
-  sed 's/^/  err: /' "$tmp/err"
-}
-
 # match NAME WANT_STATUS REFEREE_ARGS...: runs a match, checks its status
 match() {
   name=$1 want=$2

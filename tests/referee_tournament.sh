@@ -15,14 +15,6 @@ ref=$1
 fake=$2
 . "$(dirname "$0")/referee_check.sh"
 
-pass() { passed=$((passed + 1)); }
-fail() {
-  failed=$((failed + 1))
-  echo "FAIL $1"
-  sed 's/^/  out: /' "$tmp/out"
-  sed 's/^/  err: /' "$tmp/err"
-}
-
 # play NAME WANT_STATUS REFEREE_ARGS...: one game, its status checked
 play() {
   name=$1 want=$2

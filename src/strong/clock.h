@@ -55,3 +55,33 @@ inline bool deadlinePassed(long long deadlineMs)
 {
     return deadlineMs != kNoDeadline && clockNowMs() >= deadlineMs;
 }
+
+// What a threat search may spend: a node budget (0 for none) and a
+// deadline, the clock read every kBudgetCheckEvery nodes and once at the
+// first, for a search whose time may already be up.
+constexpr long long kBudgetCheckEvery = 1024;
+
+struct NodeBudget {
+    long long nodes;
+    long long maxNodes;
+    long long deadlineMs;
+    long long nextCheck; // the node count at which the clock is read next
+    bool spent;          // out of nodes or out of time
+};
+
+inline NodeBudget nodeBudget(long long maxNodes, long long deadlineMs)
+{
+    return NodeBudget{0, maxNodes, deadlineMs, 0, false};
+}
+
+// Whether the budget is spent; reads the clock when its turn has come.
+inline bool budgetSpent(NodeBudget *budget)
+{
+    if (budget->maxNodes && budget->nodes >= budget->maxNodes)
+        budget->spent = true;
+    if (!budget->spent && budget->nodes >= budget->nextCheck) {
+        budget->nextCheck = budget->nodes + kBudgetCheckEvery;
+        budget->spent = deadlinePassed(budget->deadlineMs);
+    }
+    return budget->spent;
+}

@@ -6,8 +6,6 @@
 
 #include "strong/clock.h"
 
-constexpr long long kCheckEvery = 1024; // fours tried between readings of the clock
-
 // Failures only: a win is rebuilt each time so its proof line comes back.
 struct VcfEntry {
     uint64_t key;
@@ -23,12 +21,7 @@ static VcfEntry sTable[1 << kVcfTableBits];
 constexpr uint64_t kWhiteKey = 0x6a09e667f3bcc908ULL;
 
 struct VcfSearch {
-    long long nodes;
-    long long maxNodes;
-    long long deadlineMs;
-    long long nextCheck; // the node count at which the clock is read next: at
-                         // once, for a stage whose time may already be up
-    bool outOfNodes;     // out of nodes or out of time
+    NodeBudget budget; // tried fours, and the deadline
     VcfLine *line;
 };
 
@@ -75,22 +68,11 @@ static int listFours(const Position &pos, int forced, int out[])
 
 static bool vcfNode(Position *pos, int depth, int ply, VcfSearch *search);
 
-static bool outOfBudget(VcfSearch *search)
-{
-    if (search->maxNodes && search->nodes >= search->maxNodes)
-        search->outOfNodes = true;
-    if (!search->outOfNodes && search->nodes >= search->nextCheck) {
-        search->nextCheck = search->nodes + kCheckEvery;
-        search->outOfNodes = deadlinePassed(search->deadlineMs);
-    }
-    return search->outOfNodes;
-}
-
 // Plays four `c` and the defender's block, and goes on from there.
 static bool tryFour(Position *pos, int c, int depth, int ply, VcfSearch *search)
 {
     const int att = pos->sideToMove;
-    search->nodes++;
+    search->budget.nodes++;
     positionMake(pos, c);
     bool win = false;
     // A defender with a five of its own answers with it.
@@ -130,7 +112,7 @@ static bool vcfNode(Position *pos, int depth, int ply, VcfSearch *search)
     }
     if (depth <= 0 || foursOf(*pos, att) == 0)
         return false;
-    if (outOfBudget(search))
+    if (budgetSpent(&search->budget))
         return false;
     const uint64_t key = vcfKey(*pos);
     VcfEntry &entry = sTable[key & kVcfMask];
@@ -142,19 +124,19 @@ static bool vcfNode(Position *pos, int depth, int ply, VcfSearch *search)
     for (int i = 0; i < n; i++)
         if (tryFour(pos, fours[i], depth, ply, search))
             return true;
-    if (!search->outOfNodes)
+    if (!search->budget.spent)
         entry = VcfEntry{key, depth};
     return false;
 }
 
 bool vcfSolve(Position *pos, int maxFours, long long maxNodes, VcfLine *line, long long *nodes, long long deadlineMs)
 {
-    VcfSearch search{0, maxNodes, deadlineMs, 0, false, line};
+    VcfSearch search{nodeBudget(maxNodes, deadlineMs), line};
     if (line)
         line->length = 0;
     const bool win = vcfNode(pos, maxFours, 0, &search);
     if (nodes)
-        *nodes += search.nodes;
+        *nodes += search.budget.nodes;
     if (!win && line)
         line->length = 0;
     return win;

@@ -13,8 +13,6 @@ constexpr long long kDefenderVcfNodes = 300;
 constexpr int kAttackerVcfFours = 10;
 constexpr long long kAttackerVcfNodes = 300;
 constexpr int kMaxThreatMoves = 24;
-constexpr long long kCheckEvery = 1024; // nodes between readings of the clock
-
 struct VctEntry {
     uint64_t key;
     int depth;
@@ -24,12 +22,7 @@ constexpr int kVctTableBits = 16;
 static VctEntry sTable[1 << kVctTableBits];
 
 struct VctSearch {
-    long long nodes;
-    long long maxNodes;
-    long long deadlineMs;
-    long long nextCheck; // the node count at which the clock is read next: at
-                         // once, for a stage whose time may already be up
-    bool outOfNodes;     // out of nodes or out of time
+    NodeBudget budget; // nodes, the threat checks' fours included, and the deadline
 };
 
 // Each think reads the table under a key of its own, so that clearing is a
@@ -77,21 +70,10 @@ static int listThreats(const Position &pos, int out[])
     return n < kMaxThreatMoves ? n : kMaxThreatMoves;
 }
 
-static bool outOfBudget(VctSearch *search)
-{
-    if (search->maxNodes && search->nodes >= search->maxNodes)
-        search->outOfNodes = true;
-    if (!search->outOfNodes && search->nodes >= search->nextCheck) {
-        search->nextCheck = search->nodes + kCheckEvery;
-        search->outOfNodes = deadlinePassed(search->deadlineMs);
-    }
-    return search->outOfNodes;
-}
-
 static bool attack(Position *pos, int depth, VctSearch *search, int *firstMove)
 {
     const int att = pos->sideToMove;
-    search->nodes++;
+    search->budget.nodes++;
     if (pos->threatCount[att][kThreatFive]) {
         if (firstMove)
             *firstMove = findThreat(*pos, att, kThreatFive);
@@ -111,12 +93,12 @@ static bool attack(Position *pos, int depth, VctSearch *search, int *firstMove)
         return win;
     }
     VcfLine line;
-    if (vcfSolve(pos, kAttackerVcfFours, kAttackerVcfNodes, &line, &search->nodes)) {
+    if (vcfSolve(pos, kAttackerVcfFours, kAttackerVcfNodes, &line, &search->budget.nodes)) {
         if (firstMove)
             *firstMove = line.cells[0];
         return true;
     }
-    if (depth <= 0 || outOfBudget(search))
+    if (depth <= 0 || budgetSpent(&search->budget))
         return false;
     const uint64_t key = vctKey(*pos);
     VctEntry &entry = sTable[key & ((1 << kVctTableBits) - 1)];
@@ -134,7 +116,7 @@ static bool attack(Position *pos, int depth, VctSearch *search, int *firstMove)
             return true;
         }
     }
-    if (!search->outOfNodes)
+    if (!search->budget.spent)
         entry = VctEntry{key, depth};
     return false;
 }
@@ -143,7 +125,7 @@ static bool defend(Position *pos, int depth, VctSearch *search)
 {
     const int def = pos->sideToMove;
     const int att = def ^ 1;
-    search->nodes++;
+    search->budget.nodes++;
     if (pos->threatCount[def][kThreatFive])
         return false;
     if (pos->threatCount[att][kThreatFive] >= 2)
@@ -158,9 +140,9 @@ static bool defend(Position *pos, int depth, VctSearch *search)
         return win;
     }
     // No straight four to come: the defender has a free move.
-    if (pos->threatCount[att][kThreatFourOpen] == 0 || outOfBudget(search))
+    if (pos->threatCount[att][kThreatFourOpen] == 0 || budgetSpent(&search->budget))
         return false;
-    if (foursOf(*pos, def) && vcfSolve(pos, kDefenderVcfFours, kDefenderVcfNodes, nullptr, &search->nodes))
+    if (foursOf(*pos, def) && vcfSolve(pos, kDefenderVcfFours, kDefenderVcfNodes, nullptr, &search->budget.nodes))
         return false;
     int answers = 0;
     const CellRange r = rangeNear(*pos, kShapeReach);
@@ -183,10 +165,10 @@ static bool defend(Position *pos, int depth, VctSearch *search)
 
 bool vctSolve(Position *pos, int maxThreats, long long maxNodes, int *firstMove, long long *nodes, long long deadlineMs)
 {
-    VctSearch search{0, maxNodes, deadlineMs, 0, false};
+    VctSearch search{nodeBudget(maxNodes, deadlineMs)};
     const bool win = attack(pos, maxThreats, &search, firstMove);
     if (nodes)
-        *nodes += search.nodes;
+        *nodes += search.budget.nodes;
     // A win is proved whatever the budget: only failures are cut short.
     return win;
 }
