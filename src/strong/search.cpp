@@ -42,6 +42,7 @@ struct TtEntry {
 // so only the part a search reaches is ever resident.
 constexpr long long kTtMinEntries = 1 << 10;
 static_assert(sizeof(TtEntry) == 16, "four entries a cache line");
+static TtEntry sTtFallback[kTtMinEntries];
 static TtEntry *sTt = nullptr;
 static uint64_t sTtEntries = 0;
 // Emptying a table of hundreds of megabytes would take longer than a
@@ -82,15 +83,17 @@ long long searchSetMemory(long long tableBytes)
         clearTable();
         return entries * static_cast<long long>(sizeof(TtEntry));
     }
-    std::free(sTt);
+    if (sTt != sTtFallback)
+        std::free(sTt);
     sTt = static_cast<TtEntry *>(std::calloc(static_cast<size_t>(entries), sizeof(TtEntry)));
-    // Refused that much, the engine plays on with the smallest table rather
-    // than none at all.
+    // Refused that much, the engine plays on with the smallest table, kept
+    // aside for this, rather than none at all.
     if (!sTt) {
         entries = kTtMinEntries;
-        sTt = static_cast<TtEntry *>(std::calloc(static_cast<size_t>(entries), sizeof(TtEntry)));
+        sTt = sTtFallback;
+        std::memset(sTtFallback, 0, sizeof(sTtFallback));
     }
-    sTtEntries = sTt ? static_cast<uint64_t>(entries) : 0;
+    sTtEntries = static_cast<uint64_t>(entries);
     sGeneration = 1;
     return static_cast<long long>(sTtEntries * sizeof(TtEntry));
 }
