@@ -67,6 +67,7 @@ struct SearchState {
     long long nextCheck;     // the node count at which the limits are read next
     int rootScore;           // the score of the root's best move so far
     bool stopped;
+    int selDepth;            // the deepest ply reached
     int killer[kMaxPly][2];
     int history[2][kPadCells];
     int pvLength[kMaxPly];
@@ -174,6 +175,8 @@ static void rememberCut(SearchState *st, const Position &pos, int move, int dept
 static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNode, SearchState *st)
 {
     st->pvLength[ply] = ply;
+    if (ply > st->selDepth)
+        st->selDepth = ply;
     // The leaves' VCF adds its fours to the count in jumps, so the limits
     // are read once the count passes a mark, not on a multiple.
     if (++st->nodes >= st->nextCheck) {
@@ -321,6 +324,7 @@ static void keepIteration(const SearchState *st, int score, int depth, SearchOut
     out->move = st->pv[0][0];
     out->score = score;
     out->depth = depth;
+    out->selDepth = st->selDepth;
     out->pvLength = st->pvLength[0] < kStrongMaxPv ? st->pvLength[0] : kStrongMaxPv;
     for (int i = 0; i < out->pvLength; i++)
         out->pv[i] = st->pv[0][i];
@@ -333,6 +337,7 @@ void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
     st->nodes = 0;
     st->nextCheck = kCheckEvery;
     st->stopped = false;
+    st->selDepth = 0;
     // Killers and history start afresh each think: only the table carries
     // over, and a think under depth or node limits empties that too.
     std::memset(st->killer, 0xff, sizeof(st->killer));
@@ -340,6 +345,7 @@ void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
     out->move = kNoCell;
     out->score = 0;
     out->depth = 0;
+    out->selDepth = 0;
     out->pvLength = 0;
     const int maxDepth = limits.maxDepth > 0 ? limits.maxDepth : kMaxPly - 4;
     int lastScore = 0, stableFor = 0;

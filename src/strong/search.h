@@ -25,6 +25,7 @@ struct SearchOutcome {
     int move;
     int score;
     int depth;
+    int selDepth;
     long long nodes;
     int pvLength;
     int pv[kStrongMaxPv];

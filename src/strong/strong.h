@@ -66,6 +66,7 @@ struct StrongResult {
     Coord move;       // an empty in-play cell
     int score;
     int depth;        // the last iteration completed
+    int selDepth;     // the deepest ply the search reached
     long long nodes;
     int elapsedMs;
     int pvLength;

@@ -280,6 +280,7 @@ static int searchAnswer(const StrongLimits &limits, bool fixed, bool renjuBlack,
         searchRun(&sRoot, searchLimits, &outcome);
         result->nodes += outcome.nodes;
         result->depth = outcome.depth;
+        result->selDepth = outcome.selDepth;
     }
     if (outcome.move == kNoCell)
         return firstAllowed(sRoot, rootMoves);
