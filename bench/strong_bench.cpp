@@ -12,6 +12,7 @@
 // Exit status: 0 all checks passed, 1 a check failed, 2 bad arguments or a
 // broken position table.
 #include "common.h"
+#include "strong/clock.h"
 #include "strong/strong.h"
 #include "benchPositions.h"
 #include "signatureFile.h"
@@ -79,6 +80,7 @@ struct Options {
     int updateSignature = 0;
     const char *only = nullptr;
     int turnMs = 0; // > 0: each position on this clock instead of its budgets
+    int cpuClock = 0;
     std::string signatureFile = "bench/expected_strong_signature.txt";
 };
 
@@ -103,6 +105,8 @@ static void usage(FILE *out)
             "  --update-signature write this run's signature to that file instead of checking it\n"
             "  --turn-ms T        think each position under INFO timeout_turn T instead of its depth\n"
             "                     and node budget, to see the depth a clock buys (no signature check)\n"
+            "  --cpu-clock        time --turn-ms on the process's processor time, so that other work\n"
+            "                     on a busy machine does not shorten the thinks\n"
             "exit status: 0 ok, 1 a check failed, 2 bad arguments or position table\n");
 }
 
@@ -118,6 +122,8 @@ static int parseArgs(int argc, char **argv, Options &opt)
         } else if (!strcmp(a, "--signature-file") && next) {
             opt.signatureFile = next;
             i++;
+        } else if (!strcmp(a, "--cpu-clock")) {
+            opt.cpuClock = 1;
         } else if (!strcmp(a, "--turn-ms") && next && atoi(next) > 0) {
             opt.turnMs = atoi(next);
             i++;
@@ -303,6 +309,8 @@ int main(int argc, char **argv)
         usage(stderr);
         return 2;
     }
+    if (opt.cpuClock)
+        clockSetSource(clockCpuNowMs);
     Result first[kNumPositions];
     int failures = runTable(opt, first);
     if (opt.twice) {

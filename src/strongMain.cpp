@@ -12,7 +12,6 @@
 #include <io.h>
 #else
 #include <cstdlib>
-#include <ctime>
 #endif
 
 static Coord strongMove(const Board &board, MoveCommand, const GameInfo &info)
@@ -37,24 +36,15 @@ static void strongInfo(const char *key, const GameInfo &info)
     told = true;
 }
 
-#ifndef _WIN32
-// The process's own processor time: matches between builds on a shared,
-// busy machine then give each engine the same work a move, whatever else
-// runs. A tournament never sets it: its clock is the wall's.
-static long long cpuNowMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-#endif
-
 int main()
 {
 #ifndef _WIN32
+    // Matches between builds on a shared, busy machine give each engine the
+    // same work a move this way, whatever else runs. A tournament never
+    // sets it: its clock is the wall's.
     const char *cpuClock = std::getenv("OSTREL_CPU_CLOCK");
     if (cpuClock && std::strcmp(cpuClock, "1") == 0)
-        clockSetSource(cpuNowMs);
+        clockSetSource(clockCpuNowMs);
 #endif
 #ifdef _WIN32
     // Binary input: a stray Ctrl-Z byte must not read as end of input.

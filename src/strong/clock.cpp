@@ -3,6 +3,9 @@
 #include "strong/clock.h"
 
 #include <chrono>
+#ifndef _WIN32
+#include <ctime>
+#endif
 
 // With no INFO at all the engine thinks about a second: long enough to play
 // well, short enough for a person waiting on the move.
@@ -64,6 +67,15 @@ void clockSetSource(long long (*nowMs)())
 {
     sNow = nowMs ? nowMs : realNowMs;
 }
+
+#ifndef _WIN32
+long long clockCpuNowMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+#endif
 
 // Match time used since the last time_left, or since the game began when
 // none has come.
