@@ -99,8 +99,8 @@ static bool parseArgs(int argc, char **argv, Options *o)
         else
             return false;
     }
-    return o->iterations >= 0 && o->holdout >= 0 && o->holdout < 100 && o->k >= 0 && o->ridge >= 0 &&
-           o->rule >= 0 && o->rule < kStrongRules && o->randomMoves >= 0;
+    return o->iterations >= 0 && o->holdout >= 0 && o->holdout < 100 && o->k >= 0 && o->ridge >= 0 && o->rule >= 0 &&
+           o->rule < kStrongRules && o->randomMoves >= 0;
 }
 
 static double secondsSince(std::chrono::steady_clock::time_point start)
@@ -190,8 +190,8 @@ int main(int argc, char **argv)
     long long held = 0;
     for (const TuneSample &s : samples)
         held += s.heldOut;
-    fprintf(stderr, "records %lld, positions used %zu (held out %lld), read in %.1f s\n", read, samples.size(),
-            held, secondsSince(start));
+    fprintf(stderr, "records %lld, positions used %zu (held out %lld), read in %.1f s\n", read, samples.size(), held,
+            secondsSince(start));
     TuneWeights hand, fitted;
     tuneHandWeights(&hand);
     fitted = hand;

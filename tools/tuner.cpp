@@ -71,8 +71,7 @@ static void boardOf(const TrainingRecord &record, Board board)
 }
 
 // The features of a record's position; false when its score is not the
-// evaluation's. One position, reused: it is far too big for the stack of
-// a test's thread.
+// evaluation's. One position, set afresh for every record.
 static bool featuresOf(const TrainingRecord &record, EvalFeatures *out)
 {
     static Position pos;
@@ -339,8 +338,8 @@ void tuneWeightsOf(const TuneTables &t, TuneWeights *out)
     }
 }
 
-static const char *const kTableNames[kEvalTables] = {"freestyle", "standard", "renju black",
-                                                     "renju white", "caro", "caro exact"};
+static const char *const kTableNames[kEvalTables] = {"freestyle",   "standard", "renju black",
+                                                     "renju white", "caro",     "caro exact"};
 
 static void writeRow(FILE *file, const int16_t *values, int count, int table)
 {
