@@ -10,9 +10,6 @@
 
 #include "strong/shapes.h"
 
-// The worth tables are one per rule and, under renju, per colour
-// (EvalTable, eval.h).
-
 // The hand-set values every table started from, and the tuner starts from.
 // [shape]: the worth of a cell whose stone would make the shape. The cell
 // sums its four lines, so a shape's stones are counted at every cell that
@@ -21,8 +18,9 @@ constexpr int16_t kHandShapeWorth[kShapes] = {0, 2, 6, 8, 24, 30, 120, 400};
 // [threat]: what a combination is worth beyond its lines' sum.
 constexpr int16_t kHandThreatBonus[kThreats] = {0, 0, 0, 120, 0, 300, 300, 0, 0};
 
-// The tables the engine plays with: the generated file in the source, or
-// one a build names instead (cmake -DOSTREL_EVAL_TABLES=PATH), so that two
+// The tables the engine plays with, one per rule and, under renju, per
+// colour (EvalTable, eval.h): the generated file in the source, or one a
+// build names instead (cmake -DOSTREL_EVAL_TABLES=PATH), so that two
 // builds of one source can play a match.
 #ifdef OSTREL_EVAL_TABLES_HEADER
 #include OSTREL_EVAL_TABLES_HEADER
