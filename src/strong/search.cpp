@@ -8,20 +8,11 @@
 #include <cstring>
 
 #include "strong/clock.h"
+#include "strong/evalParams.h"
 #include "strong/movePick.h"
 #include "strong/vcf.h"
 
 constexpr int kMaxPly = 96;
-constexpr int kLeafVcfFours = 6;
-constexpr long long kLeafVcfNodes = 400;
-// Quiet nodes try the best few; the picker's order is good enough that a
-// 25th move rarely matters more than the depth the cap buys.
-constexpr int kMaxQuietMoves = 24;
-// Plies past the nominal depth spent answering straight fours to come.
-constexpr int kThreatExtension = 6;
-constexpr int kAspirationFrom = 5;
-constexpr int kAspirationWindow = 60;
-constexpr int kEvalBound = 20000;
 constexpr long long kCheckEvery = 1024;  // nodes between readings of the clock
 
 enum Bound : uint8_t { kBoundNone, kBoundUpper, kBoundLower, kBoundExact };
@@ -168,8 +159,8 @@ static void rememberCut(SearchState *st, const Position &pos, int move, int dept
     }
     int &h = st->history[pos.sideToMove][move];
     h += depth * depth;
-    if (h > (1 << 20))
-        h = 1 << 20;
+    if (h > kHistoryMax)
+        h = kHistoryMax;
 }
 
 static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNode, SearchState *st)
@@ -243,7 +234,9 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         if (tried == 0) {
             score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, pvNode, st);
         } else {
-            const int reduction = depth >= 3 && tried >= 3 && quiet ? (tried >= 8 ? 2 : 1) : 0;
+            const int reduction = depth >= kReduceFromDepth && tried >= kReduceFromMove && quiet
+                                      ? (tried >= kReduceMoreFromMove ? 2 : 1)
+                                      : 0;
             score = -pvs(pos, -alpha - 1, -alpha, newDepth - reduction, ply + 1, false, st);
             if (score > alpha && reduction)
                 score = -pvs(pos, -alpha - 1, -alpha, newDepth, ply + 1, false, st);
@@ -293,21 +286,11 @@ static int searchIteration(Position *pos, int depth, int lastScore, SearchState 
         const int score = pvs(pos, alpha, beta, depth, 0, true, st);
         if (st->stopped || (score > alpha && score < beta))
             return score;
-        window *= 4;
-        if (window > 2000)
+        window *= kAspirationGrowth;
+        if (window > kAspirationMax)
             return pvs(pos, -kInfinity, kInfinity, depth, 0, true, st);
     }
 }
-
-// How far past the plan's soft time the next iteration may begin, in
-// percent: a best move that changed or a score that fell asks for a longer
-// look, a best move that held for several iterations for a shorter one.
-constexpr int kUnstablePercent = 200;
-constexpr int kFallingPercent = 150;
-constexpr int kStablePercent = 70;
-constexpr int kFallingScore = 30;
-constexpr int kStableIterations = 4;
-constexpr int kTimeTrendFrom = 4; // shallower iterations change their minds too often to read
 
 static int softPercent(int depth, bool changed, int stableFor, int score, int lastScore)
 {

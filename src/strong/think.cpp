@@ -3,42 +3,13 @@
 #include <cstring>
 
 #include "strong/clock.h"
+#include "strong/evalParams.h"
 #include "strong/movePick.h"
 #include "strong/search.h"
 #include "strong/strong.h"
 #include "strong/vcf.h"
 #include "strong/vct.h"
 
-constexpr int kRootVcfFours = 30;
-// Under depth or node limits (tests, the bench) the root's threat searches
-// have node budgets, so that a result depends on the position alone.
-constexpr long long kRootVcfNodes = 200000;
-constexpr long long kRootVctNodes = 60000;
-constexpr int kDefenceShare = 10; // each candidate's check gets this fraction
-// Under a clock each stage has a share of the hard limit, counted from the
-// think's start, and the hard limit itself ends everything. The win by
-// fours comes first and may run to an eighth of it; our threats end by a
-// tenth, the other side's by a fifth, the defence marking by two fifths:
-// the rest is the search's. At long turns the threat searches also stop at
-// a node cap: past it they rarely prove what they have not yet proved, and
-// the search makes better use of the time.
-constexpr int kVcfSharePercent = 12;
-constexpr int kVctSharePercent = 10;
-constexpr int kTheirVctSharePercent = 20;
-constexpr int kDefenceSharePercent = 40;
-constexpr long long kMaxVctNodes = 400000;
-// With no time to search (timeout_turn 0, a match clock run out) the win
-// by fours still gets a short look: a few thousand fours take a few
-// milliseconds.
-constexpr long long kQuickVcfNodes = 2000;
-// Threat searches at the root: ours once, the other side's once and then
-// once after each of our best-ordered candidates when it has one.
-constexpr int kRootVctThreats = 12;
-// Filtering the root by the other side's threat search: over 40
-// candidates it cost more time than it saved games at 300 ms a move; over
-// the best 12 it breaks even there and has more budget at longer times.
-constexpr bool kDefendThreats = true;
-constexpr int kDefenceCandidates = 12;
 // What a win by threats scores: proved against the answers the threat
 // search knows (the fours' blocks, the cells that stop a straight four, the
 // defender's fours), its length not counted.
