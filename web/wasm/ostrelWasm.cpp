@@ -37,6 +37,28 @@ Coord strongMove(const Board &board, MoveCommand, const GameInfo &info)
     return gLastThink.move;
 }
 
+// Ostrel Strong's first think sizes its tables, which in the browser takes
+// most of a short turn: a think with no time does that at once, so that
+// the first move and the first analysis get their whole turn.
+void warmUpStrong()
+{
+    static bool warmedUp = false;
+    if (warmedUp)
+        return;
+    static Board empty;
+    static StrongResult result;
+    StrongLimits limits{};
+    limits.turnMs = 0;
+    limits.timeLeftMs = kInfoUnset;
+    limits.memoryBytes = kInfoUnset;  // as the session's thinks: the page sends no max_memory
+    const int sessionSize = size;
+    size = kMaxSide;
+    strongThink(empty, limits, &result);
+    size = sessionSize;
+    strongNewGame();
+    warmedUp = true;
+}
+
 // Runs `write` against a memory stream and keeps what it wrote in gReply.
 template <typename Write>
 const char *captureOutput(Write write)
@@ -263,6 +285,7 @@ EMSCRIPTEN_KEEPALIVE const char *ostrelStrongLines(int side, const char *moves, 
         return gReply.c_str();
     }
     boardToMove(game, board);
+    warmUpStrong();
     StrongLimits limits{};
     limits.turnMs = budgetMs;
     limits.matchMs = 0;
@@ -303,6 +326,7 @@ EMSCRIPTEN_KEEPALIVE const char *ostrelResetStrong()
 {
     protocolReset();
     protocolSetEngine(ProtocolEngine{"Ostrel Strong", "2026", strongMove, strongNewGame, nullptr});
+    warmUpStrong();
     strongNewGame();
     return captureOutput([](FILE *out) { protocolGreet(out); });
 }
