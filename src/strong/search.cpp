@@ -186,7 +186,8 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
     if (pos->threatCount[us ^ 1][kThreatFive] >= 2)
         return -(kMate - ply - 2);
     const int level = threatLevel(*pos);
-    if (level < 2 && (pos->threatCount[us][kThreatFourOpen] || pos->threatCount[us][kThreatFourFour]))
+    if (level < 2 && (pos->threatCount[us][kThreatFourOpen] || pos->threatCount[us][kThreatFourFour]) &&
+        (ply > 0 || !st->limits->rootSearched))
         return kMate - ply - 3;
     if (ply >= kMaxPly - 2)
         return leafScore(pos, ply, st);
