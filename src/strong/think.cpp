@@ -31,18 +31,11 @@ constexpr long long kMaxVctNodes = 400000;
 // by fours still gets a short look: a few thousand fours take a few
 // milliseconds.
 constexpr long long kQuickVcfNodes = 2000;
-// Threat searches at the root: ours once, the other side's once and then
-// once after each of our best-ordered candidates when it has one.
-constexpr int kRootVctThreats = 12;
 // Filtering the root by the other side's threat search: over 40
 // candidates it cost more time than it saved games at 300 ms a move; over
 // the best 12 it breaks even there and has more budget at longer times.
 constexpr bool kDefendThreats = true;
 constexpr int kDefenceCandidates = 12;
-// What a win by threats scores: proved against the answers the threat
-// search knows (the fours' blocks, the cells that stop a straight four, the
-// defender's fours), its length not counted.
-constexpr int kVctWinScore = kMate - 2 * kRootVctThreats - 1;
 
 // What each stage of one think may spend: node budgets (0 for none) and
 // deadlines on clockNowMs() (kNoDeadline for none).

@@ -103,6 +103,20 @@ export function createEngine(workerUrl = 'worker.js') {
     reviewMove(size, moves, index, budgetMs, rule) {
       return request({ type: 'review', size, moves: movesText(moves), index, budgetMs, rule });
     },
+    // Both engines on the position after the first `count` of `moves`;
+    // resolves to {position, ms}.
+    reviewPosition(size, moves, count, budgetMs, rule) {
+      return request({ type: 'position', size, moves: movesText(moves), count, budgetMs, rule });
+    },
+    // Move `index` of `moves` classed from the positions before and after
+    // it (as reviewPosition gives them); resolves to {judged, ms}.
+    judgeMove(size, moves, index, rule, before, after) {
+      return request({
+        type: 'judge', size, moves: movesText(moves), index, rule,
+        before: { score: before.strong.score, byThreats: before.strong.byThreats, strongMove: before.strong.move, designMove: before.design.move },
+        after: { score: after.strong.score },
+      });
+    },
     // Black's forbidden cells under renju after the moves `moves` (x,y
     // pairs); resolves to {cells: [[x, y], ...], ms}.
     forbidden(size, moves) {
