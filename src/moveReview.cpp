@@ -194,6 +194,10 @@ static void strongOn(const ReviewGame &game, const Board &board, const ReviewLim
     strong.timeLeftMs = -1;
     strong.maxDepth = limits.strongDepth;
     strong.rule = game.rule;
+    // A short think fills little of a table: the smallest one is cleared
+    // at once where the default one takes a second and a half in a
+    // browser's fresh engine.
+    strong.memoryBytes = kStrongMinMemory;
     strongThink(board, strong, result);
     size = callerSize;
 }

@@ -56,6 +56,7 @@ export function createEngine(workerUrl = 'worker.js') {
 
   function request(message) {
     if (loadError) return Promise.reject(loadError);
+    if (!worker) return Promise.reject(new Error('stopped'));
     const id = nextId++;
     return new Promise((resolve, reject) => {
       pending.set(id, { resolve, reject });
@@ -82,6 +83,17 @@ export function createEngine(workerUrl = 'worker.js') {
       worker.terminate();
       worker = spawn();
       const stopped = new Error('stopped by a new game');
+      stopped.stopped = true;
+      for (const entry of pending.values()) entry.reject(stopped);
+      pending.clear();
+    },
+    // Ends the worker for good: for a helper engine the page no longer
+    // needs. Every unanswered request rejects as restart's do.
+    close() {
+      if (loadError) return;
+      worker.terminate();
+      worker = null;
+      const stopped = new Error('stopped');
       stopped.stopped = true;
       for (const entry of pending.values()) entry.reject(stopped);
       pending.clear();
