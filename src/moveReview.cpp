@@ -278,8 +278,9 @@ int classifyMove(const MoveFacts &f, double *loss)
         }
     if (f.forbidden || f.allowedWin)
         c = kClassBlunder;
-    if (f.missedWin && c < kClassMistake)
-        c = kClassMistake;
+    // A win by fours let go is a blunder unless a proved win is still there.
+    if (f.missedWin)
+        c = f.scoreAfter > kMateBound ? (c < kClassInaccuracy ? kClassInaccuracy : c) : kClassBlunder;
     return c;
 }
 

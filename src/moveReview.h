@@ -117,7 +117,8 @@ double winningChance(int score);
 
 // The class of a move and the chance it gave away (into `loss`): the
 // engine's own move gives none away; a forbidden move or a win by fours
-// allowed is a blunder, a win by fours missed at least a mistake.
+// allowed is a blunder, and so is a win by fours missed unless the mover
+// still has a proved win after it (then at least an inaccuracy).
 int classifyMove(const MoveFacts &facts, double *loss);
 
 // Reviews the position after the first `count` moves of `game` (0 to

@@ -67,10 +67,21 @@ void usage(FILE *out)
             "  forbidden   renju only: black's move is a double three, a double four or an\n"
             "              overline, and loses\n"
             "  plain       none of these\n"
-            "Ostrel Strong's mate scores (beyond %d) are shown as a proved win or loss in N plies.\n"
+            "Classes, by the share of the mover's winning chance the move gave away: Ostrel\n"
+            "Strong's score s of each position as the chance 1/(1+e^(-s/%g)), a proved win 1\n"
+            "and a proved loss 0; a forced block is scored as the position after it. The\n"
+            "chance before the move less the chance after it (none for Ostrel Strong's own\n"
+            "move) makes it best (below %g%%), good, inaccuracy (from %g%%), mistake (from %g%%)\n"
+            "or blunder (from %g%%). A forbidden move or a blunder verdict is a blunder, and so\n"
+            "is a win missed unless a proved win is still there (then at least an inaccuracy).\n"
+            "Each game ends with each side's count of moves by class and its accuracy: the\n"
+            "mean share of its winning chance its moves kept, in percent.\n"
+            "Ostrel Strong's mate scores (beyond %d) are shown as a proved win or loss in N plies\n"
+            "from the position before the move, or by threats when its threat search proved it.\n"
             "\n"
             "options:\n"
-            "  --json            one JSON object per move, one a line, instead of text\n"
+            "  --json            one JSON object per move, one a line, then one with each side's\n"
+            "                    counts and accuracy, instead of text\n"
             "  --budget-ms N     Ostrel Strong's time per move in milliseconds (default %d)\n"
             "  --strong-depth N  Ostrel Strong searches to depth N with no clock instead\n"
             "                    (deterministic, for tests)\n"
@@ -87,7 +98,9 @@ void usage(FILE *out)
             "the side that moves. A progress line goes to standard error when it is a terminal.\n"
             "exit status: 0 all reviewed; 2 a bad option, or a file unreadable or bad (one line on\n"
             "standard error naming the file and line; nothing on standard output for that file).\n",
-            kTurnDepth, kTurnWidth, kProofFours, kProofNodes, kMateBound, kDefaultBudgetMs);
+            kTurnDepth, kTurnWidth, kProofFours, kProofNodes, kChanceScale, kClassLeastLoss[kClassGood] * 100,
+            kClassLeastLoss[kClassInaccuracy] * 100, kClassLeastLoss[kClassMistake] * 100,
+            kClassLeastLoss[kClassBlunder] * 100, kMateBound, kDefaultBudgetMs);
 }
 
 struct ReviewOptions {
