@@ -61,7 +61,7 @@ function positionText(strong, toMove) {
 }
 
 function summaryMarkup(results) {
-  const parts = ['<table class="review-summary" id="review-summary"><thead><tr><th></th>'];
+  const parts = ['<div class="summary-box"><table class="review-summary" id="review-summary"><thead><tr><th></th>'];
   for (const c of CLASSES) parts.push(`<th>${c}</th>`);
   parts.push('<th>accuracy</th></tr></thead><tbody>');
   for (const side of ['black', 'white']) {
@@ -71,7 +71,7 @@ function summaryMarkup(results) {
     const accuracy = own.length ? own.reduce((sum, r) => sum + (1 - r.loss), 0) / own.length * 100 : 100;
     parts.push(`<td data-accuracy>${accuracy.toFixed(1)}%</td></tr>`);
   }
-  parts.push('</tbody></table>');
+  parts.push('</tbody></table></div>');
   return parts.join('');
 }
 
@@ -89,7 +89,16 @@ export function reviewMarkup(state) {
       : state.checking ? `Checking the flagged moves deeper: ${state.checking.done} of ${state.checking.total}…`
         : `Reviewing move ${Math.min(judged + 1, total)} of ${total}…`;
   parts.push(`<p class="review-progress" data-done="${state.done}">${progress}</p>`);
+  parts.push(shownMarkup(state, cellText));
+  // Each side's summary comes last, so that on a phone the move shown sits
+  // right under the board.
   if (state.done) parts.push(summaryMarkup(results));
+  return parts.join('');
+}
+
+function shownMarkup(state, cellText) {
+  const { results, shown } = state;
+  const parts = [];
   if (shown === 0) {
     parts.push('<p class="quiet">The empty board: step forward to the first move.</p>');
     return parts.join('');
@@ -105,12 +114,12 @@ export function reviewMarkup(state) {
   parts.push('<dl>');
   parts.push(row('Played', cellText(r.played), 'played'));
   parts.push(row('Class', `<strong class="class-${r.class}">${r.class}</strong>`, 'class'));
+  parts.push(row('Proofs', `<span class="verdict-${verdict === 'plain' ? 'plain' : 'bad'}">${verdict}</span>`, 'verdict'));
   parts.push(row('Winning chance', `${percent(r.chanceBefore)} before, ${percent(r.chanceAfter)} after `
     + `(${colour}'s; ${percent(r.loss)} given away)`, 'chance'));
   if (r.class !== 'best' && !(r.strong.move[0] === r.played[0] && r.strong.move[1] === r.played[1]) && r.strong.move[0] >= 0) {
     parts.push(row('Better', `${cellText(r.strong.move)} (Ostrel Strong's move, drawn on the board)`, 'better'));
   }
-  parts.push(row('Proofs', `<span class="verdict-${verdict === 'plain' ? 'plain' : 'bad'}">${verdict}</span>`, 'verdict'));
   const after = state.positions[shown];
   if (after) parts.push(row('Position now', positionText(after.strong, colour === 'black' ? 'white' : 'black'), 'position'));
   const playedValue = r.design.playedValue === null ? 'not a candidate' : String(r.design.playedValue);
