@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -30,6 +31,16 @@ std::vector<std::string> linesOf(const std::string &text)
     size_t start = 0;
     for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
         lines.push_back(text.substr(start, nl - start));
+    return lines;
+}
+
+// The JSON lines of the moves, without each game's closing summary.
+std::vector<std::string> moveLinesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    for (const std::string &line : linesOf(text))
+        if (line.find("\"summary\":") == std::string::npos)
+            lines.push_back(line);
     return lines;
 }
 
@@ -319,7 +330,7 @@ TEST(ReviewTool, VerdictsAgreeWithTheHandAndAnIndependentSearch)
         const ToolRun run = runReview({"--review", file, "--json", "--strong-depth", "4"});
         unlink(file.c_str());
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::vector<std::string> lines = linesOf(run.out);
+        const std::vector<std::string> lines = moveLinesOf(run.out);
         ASSERT_EQ(lines.size(), c.game->size());
         for (size_t i = 0; i < lines.size(); i++) {
             SCOPED_TRACE("move " + std::to_string(i + 1));
@@ -341,7 +352,7 @@ TEST(ReviewTool, JsonCarriesTheProofLinesAndTheEnginesAnswers)
     const ToolRun run = runReview({"--review", file, "--json", "--strong-depth", "4"});
     unlink(file.c_str());
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> lines = linesOf(run.out);
+    const std::vector<std::string> lines = moveLinesOf(run.out);
     ASSERT_EQ(lines.size(), kMistakes.size());
     // Move 6: white's 14,14 leaves black an open four at either end.
     const Json blunder = parseJson(lines[5]);
@@ -366,7 +377,7 @@ TEST(ReviewTool, JsonCarriesTheProofLinesAndTheEnginesAnswers)
     const ToolRun won = runReview({"--review", taken, "--json", "--strong-depth", "4"});
     unlink(taken.c_str());
     ASSERT_EQ(won.status, 0) << won.err;
-    const std::vector<std::string> wonLines = linesOf(won.out);
+    const std::vector<std::string> wonLines = moveLinesOf(won.out);
     ASSERT_EQ(wonLines.size(), kTaken.size());
     EXPECT_TRUE(parseJson(wonLines[6])["keepsWin"].flag);
     EXPECT_EQ(parseJson(wonLines[6])["moverWin"].kind, Json::kArray);
@@ -378,6 +389,83 @@ TEST(ReviewTool, JsonCarriesTheProofLinesAndTheEnginesAnswers)
     EXPECT_EQ(quiet["moverWin"].kind, Json::kNull);
     EXPECT_EQ(quiet["opponentWin"].kind, Json::kNull);
     EXPECT_EQ(quiet["strong"]["proved"].kind, Json::kNull);
+}
+
+// White's 14,14 lets black's open three stand, and black's 10,10 then lets
+// its win by fours go for nothing proved: both blunders, whatever the
+// scores, and each side's summary counts its moves' classes.
+TEST(ReviewTool, ClassesAndEachSidesCountsAndAccuracy)
+{
+    const std::string file = tempFile(moveList(kMistakes));
+    const ToolRun run = runReview({"--review", file, "--json", "--strong-depth", "4"});
+    const ToolRun text = runReview({"--review", file, "--strong-depth", "4"});
+    unlink(file.c_str());
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), kMistakes.size() + 1);
+    const char *const classes[] = {"best", "good", "inaccuracy", "mistake", "blunder"};
+    std::map<std::string, int> counted[2];
+    double kept[2] = {0, 0};
+    int moves[2] = {0, 0};
+    for (size_t i = 0; i < kMistakes.size(); i++) {
+        const Json v = parseJson(lines[i]);
+        const int side = i % 2;
+        counted[side][v["class"].text]++;
+        kept[side] += 1 - v["loss"].number;
+        moves[side]++;
+        // Ostrel Strong's own move gives nothing away: two searches' noise.
+        const Move best = cellOf(v["strong"]["move"]);
+        const bool own = best.x == kMistakes[i].x && best.y == kMistakes[i].y;
+        const double given = own ? 0.0 : std::max(0.0, v["chanceBefore"].number - v["chanceAfter"].number);
+        EXPECT_NEAR(v["loss"].number, given, 0.0002) << lines[i];
+    }
+    EXPECT_EQ(parseJson(lines[5])["class"].text, "blunder");
+    EXPECT_EQ(parseJson(lines[6])["class"].text, "blunder");
+    const Json summary = parseJson(lines.back())["summary"];
+    for (int side = 0; side < 2; side++) {
+        const Json s = summary[side == 0 ? "black" : "white"];
+        EXPECT_EQ(s["moves"].number, moves[side]);
+        for (const char *c : classes)
+            EXPECT_EQ(s[c].number, counted[side][c]) << c;
+        EXPECT_NEAR(s["accuracy"].number, 100 * kept[side] / moves[side], 0.051);
+    }
+    // The text form ends with the same counts.
+    const std::vector<std::string> textLines = linesOf(text.out);
+    ASSERT_GE(textLines.size(), 2u);
+    const std::string black = textLines[textLines.size() - 2], white = textLines.back();
+    EXPECT_EQ(black.rfind("Black: 5 moves, ", 0), 0u) << black;
+    EXPECT_EQ(white.rfind("White: 5 moves, ", 0), 0u) << white;
+    EXPECT_NE(white.find(std::to_string(counted[1]["blunder"]) + " blunder"), std::string::npos) << white;
+    EXPECT_NE(black.find(std::to_string(counted[0]["blunder"]) + " blunder"), std::string::npos) << black;
+}
+
+// A forced block is scored as the position after it, by a real search,
+// not as an even position with no depth; a proved win's plies count from
+// the move shown, one fewer at each move of the finish.
+TEST(ReviewTool, ForcedBlocksAreSearchedAndMateDistancesCountDown)
+{
+    const std::string mistakes = tempFile(moveList(kMistakes)), taken = tempFile(moveList(kTaken));
+    const ToolRun a = runReview({"--review", mistakes, "--json", "--strong-depth", "4"});
+    const ToolRun b = runReview({"--review", taken, "--json", "--strong-depth", "4"});
+    unlink(mistakes.c_str());
+    unlink(taken.c_str());
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    // Move 10: white's 3,7 blocks black's four 4..7, the only answer.
+    const Json forced = parseJson(moveLinesOf(a.out)[9])["strong"];
+    EXPECT_EQ(cellOf(forced["move"]).x, 3);
+    EXPECT_EQ(cellOf(forced["move"]).y, 7);
+    EXPECT_GT(forced["depth"].number, 0);
+    // Moves 7 to 9 of the win taken: black's open four, white's block, the five.
+    const std::vector<std::string> won = moveLinesOf(b.out);
+    const int plies[] = {3, 2, 1};
+    const char *proved[] = {"win", "loss", "win"};
+    for (int k = 0; k < 3; k++) {
+        const Json v = parseJson(won[6 + k])["strong"];
+        EXPECT_EQ(v["proved"].text, proved[k]) << won[6 + k];
+        EXPECT_EQ(v["plies"].number, plies[k]) << won[6 + k];
+    }
 }
 
 TEST(ReviewTool, PsqRecordsReadAsMoveLists)
@@ -408,7 +496,8 @@ TEST(ReviewTool, ParallelReviewsKeepEachFileTogetherInOrder)
     ASSERT_EQ(one.status, 0) << one.err;
     ASSERT_EQ(many.status, 0) << many.err;
     EXPECT_EQ(many.out, one.out);
-    EXPECT_EQ(linesOf(one.out).size(), kMistakes.size() + 2 * kQuiet.size());
+    EXPECT_EQ(moveLinesOf(one.out).size(), kMistakes.size() + 2 * kQuiet.size());
+    EXPECT_EQ(linesOf(one.out).size(), kMistakes.size() + 2 * kQuiet.size() + 3);
     for (const std::string &f : {a, b, c})
         unlink(f.c_str());
 }
@@ -425,7 +514,7 @@ TEST(ReviewTool, RenjusForbiddenMoveIsJudgedAndEndsTheGame)
     unlink(file.c_str());
     ASSERT_EQ(renju.status, 0) << renju.err;
     ASSERT_EQ(free.status, 0) << free.err;
-    const std::vector<std::string> r = linesOf(renju.out), f = linesOf(free.out);
+    const std::vector<std::string> r = moveLinesOf(renju.out), f = moveLinesOf(free.out);
     ASSERT_EQ(r.size(), kDoubleThree.size());
     ASSERT_EQ(f.size(), kDoubleThree.size());
     EXPECT_EQ(parseJson(r.back())["verdict"].text, "forbidden");
@@ -474,7 +563,7 @@ TEST(ReviewTool, GamesEndWhereTheirRuleSaysAFiveWins)
         unlink(file.c_str());
         if (c.accepted) {
             EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(linesOf(run.out).size(), c.game.size());
+            EXPECT_EQ(moveLinesOf(run.out).size(), c.game.size());
         } else {
             EXPECT_EQ(run.status, 2);
             EXPECT_NE(run.err.find("a move after"), std::string::npos) << run.err;
@@ -521,7 +610,7 @@ TEST(ReviewTool, AMissingFileIsReportedAndTheOthersStillReviewed)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("ostrel-analyse: " + missing + ": cannot read", 0), 0u) << run.err;
     EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
-    EXPECT_EQ(linesOf(run.out).size(), kQuiet.size());
+    EXPECT_EQ(moveLinesOf(run.out).size(), kQuiet.size());
 }
 
 TEST(ReviewTool, HelpDefinesTheVerdicts)

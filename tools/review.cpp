@@ -67,10 +67,21 @@ void usage(FILE *out)
             "  forbidden   renju only: black's move is a double three, a double four or an\n"
             "              overline, and loses\n"
             "  plain       none of these\n"
-            "Ostrel Strong's mate scores (beyond %d) are shown as a proved win or loss in N plies.\n"
+            "Classes, by the share of the mover's winning chance the move gave away: Ostrel\n"
+            "Strong's score s of each position as the chance 1/(1+e^(-s/%g)), a proved win 1\n"
+            "and a proved loss 0; a forced block is scored as the position after it. The\n"
+            "chance before the move less the chance after it (none for Ostrel Strong's own\n"
+            "move) makes it best (below %g%%), good, inaccuracy (from %g%%), mistake (from %g%%)\n"
+            "or blunder (from %g%%). A forbidden move or a blunder verdict is a blunder, and so\n"
+            "is a win missed unless a proved win is still there (then at least an inaccuracy).\n"
+            "Each game ends with each side's count of moves by class and its accuracy: the\n"
+            "mean share of its winning chance its moves kept, in percent.\n"
+            "Ostrel Strong's mate scores (beyond %d) are shown as a proved win or loss in N plies\n"
+            "from the position before the move, or by threats when its threat search proved it.\n"
             "\n"
             "options:\n"
-            "  --json            one JSON object per move, one a line, instead of text\n"
+            "  --json            one JSON object per move, one a line, then one with each side's\n"
+            "                    counts and accuracy, instead of text\n"
             "  --budget-ms N     Ostrel Strong's time per move in milliseconds (default %d)\n"
             "  --strong-depth N  Ostrel Strong searches to depth N with no clock instead\n"
             "                    (deterministic, for tests)\n"
@@ -87,7 +98,9 @@ void usage(FILE *out)
             "the side that moves. A progress line goes to standard error when it is a terminal.\n"
             "exit status: 0 all reviewed; 2 a bad option, or a file unreadable or bad (one line on\n"
             "standard error naming the file and line; nothing on standard output for that file).\n",
-            kTurnDepth, kTurnWidth, kProofFours, kProofNodes, kMateBound, kDefaultBudgetMs);
+            kTurnDepth, kTurnWidth, kProofFours, kProofNodes, kChanceScale, kClassLeastLoss[kClassGood] * 100,
+            kClassLeastLoss[kClassInaccuracy] * 100, kClassLeastLoss[kClassMistake] * 100,
+            kClassLeastLoss[kClassBlunder] * 100, kMateBound, kDefaultBudgetMs);
 }
 
 struct ReviewOptions {
@@ -325,14 +338,20 @@ std::string lineText(const Coord *cells, int length)
     return s;
 }
 
-// A mate score as "win in N plies" / "loss in N plies", or empty.
-std::string provedText(int score)
+// A proved score as "proved win in N plies" / "proved loss in N plies",
+// counted from the position it scores, or empty.
+std::string provedText(int score, bool byThreats)
 {
     if (score > kMateBound)
-        return format("proved win in %d plies", kMate - score);
+        return byThreats ? "proved win by threats" : format("proved win in %d plies", kMate - score);
     if (score < -kMateBound)
-        return format("proved loss in %d plies", kMate + score);
+        return byThreats ? "proved loss by threats" : format("proved loss in %d plies", kMate + score);
     return "";
+}
+
+int percent(double chance)
+{
+    return static_cast<int>(chance * 100.0 + 0.5);
 }
 
 std::string textOf(const MoveReview &r)
@@ -343,11 +362,11 @@ std::string textOf(const MoveReview &r)
                              cellText(r.designMove).c_str(), r.designValue);
     if (r.playedValued)
         out += format(" (played %d)", r.playedValue);
-    out += format("; strong %-6s score %d depth %d", cellText(r.strong.move).c_str(), r.strong.score, r.strong.depth);
-    const std::string proved = provedText(r.strong.score);
-    if (!proved.empty())
-        out += " " + proved;
-    out += format("; %s\n", r.verdict);
+    out += format("; strong %-6s score %d", cellText(r.strong.move).c_str(), r.strong.score);
+    const std::string proved = provedText(r.strong.score, r.byThreats);
+    out += proved.empty() ? format(" depth %d", r.strong.depth) : " " + proved;
+    out += format("; %s, chance %d%% to %d%%; %s\n", kMoveClassNames[r.moveClass], percent(r.chanceBefore),
+                  percent(r.chanceAfter), r.verdict);
     if (r.forbidden)
         out += "       forbidden to black under renju: black loses\n";
     if (r.moverHadWin)
@@ -361,6 +380,14 @@ std::string textOf(const MoveReview &r)
                       lineText(r.opponentWin.cells, r.opponentWin.length).c_str(),
                       r.avoided ? ("avoided by " + cellText(r.avoidedBy)).c_str() : "neither engine's move avoids it");
     return out;
+}
+
+std::string summaryText(const char *side, const SideSummary &s)
+{
+    std::string out = format("%s: %d moves", side, s.moves);
+    for (int c = kMoveClasses - 1; c >= 0; c--)
+        out += format(", %d %s", s.classes[c], kMoveClassNames[c]);
+    return out + format("; accuracy %.1f%%\n", sideAccuracy(s));
 }
 
 std::string jsonString(const std::string &s)
@@ -394,7 +421,7 @@ std::string jsonOf(const std::string &file, const MoveReview &r)
 {
     const StrongResult &s = r.strong;
     const char *proved = s.score > kMateBound ? "\"win\"" : s.score < -kMateBound ? "\"loss\"" : "null";
-    const int plies = s.score > kMateBound ? kMate - s.score : s.score < -kMateBound ? kMate + s.score : 0;
+    const int plies = r.byThreats ? 0 : s.score > kMateBound ? kMate - s.score : s.score < -kMateBound ? kMate + s.score : 0;
     std::string out = "{\"file\":" + jsonString(file);
     out += format(",\"move\":%d,\"side\":\"%s\",\"played\":%s", r.number, r.black ? "black" : "white",
                   jsonCell(r.played).c_str());
@@ -411,8 +438,25 @@ std::string jsonOf(const std::string &file, const MoveReview &r)
     out += format(",\"opponentWin\":%s,\"avoidedBy\":%s",
                   r.opponentHasWin ? jsonLine(r.opponentWin.cells, r.opponentWin.length).c_str() : "null",
                   r.avoided ? jsonCell(r.avoidedBy).c_str() : "null");
-    out += ",\"verdict\":" + jsonString(r.verdict) + "}\n";
+    out += ",\"verdict\":" + jsonString(r.verdict);
+    out += format(",\"scoreAfter\":%d,\"byThreats\":%s,\"chanceBefore\":%.4f,\"chanceAfter\":%.4f,\"loss\":%.4f",
+                  r.scoreAfter, r.byThreats ? "true" : "false", r.chanceBefore, r.chanceAfter, r.loss);
+    out += ",\"class\":" + jsonString(kMoveClassNames[r.moveClass]) + "}\n";
     return out;
+}
+
+std::string jsonSide(const SideSummary &s)
+{
+    std::string out = format("{\"moves\":%d", s.moves);
+    for (int c = 0; c < kMoveClasses; c++)
+        out += format(",\"%s\":%d", kMoveClassNames[c], s.classes[c]);
+    return out + format(",\"accuracy\":%.1f}", sideAccuracy(s));
+}
+
+std::string jsonSummary(const std::string &file, const SideSummary sides[2])
+{
+    return "{\"file\":" + jsonString(file) + ",\"summary\":{\"black\":" + jsonSide(sides[0]) +
+           ",\"white\":" + jsonSide(sides[1]) + "}}\n";
 }
 
 // ---------------------------------------------------------------------------
@@ -449,14 +493,24 @@ std::string reviewFile(const std::string &file, const ReviewOptions &opt, int ou
             writeAll(out, format("Game %s: %d by %d board, %zu moves, %s.\n", file.c_str(), g.side, g.side,
                                  g.moves.size(), kRuleNames[game.rule]));
         const ReviewLimits limits{opt.budgetMs, opt.strongDepth};
+        // The position after each move is the one before the next: each is
+        // reviewed once.
+        static PositionReview positions[2];
         static MoveReview r;
+        SideSummary sides[2] = {};
+        if (!reviewPosition(game, 0, limits, &positions[0]))
+            fail("move 1: the analysis refused the position");
         for (int i = 0; i < game.count; i++) {
             if (progress)
                 fprintf(stderr, "\r%s: move %d of %d ", file.c_str(), i + 1, game.count);
-            if (!reviewMove(game, i, limits, &r))
-                fail(format("move %d: the analysis refused the position", i + 1));
+            if (!reviewPosition(game, i + 1, limits, &positions[(i + 1) % 2]))
+                fail(format("move %d: the analysis refused the position", i + 2));
+            judgeMove(game, i, positions[i % 2], positions[(i + 1) % 2], &r);
+            summariseMove(r, &sides[i % 2]);
             writeAll(out, opt.json ? jsonOf(file, r) : textOf(r));
         }
+        writeAll(out, opt.json ? jsonSummary(file, sides)
+                               : summaryText("Black", sides[0]) + summaryText("White", sides[1]));
         if (progress)
             fprintf(stderr, "\r\033[K");
         return "";

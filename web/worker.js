@@ -7,14 +7,18 @@
 // move commands, as a newly started process of that engine) or {id, type:
 // 'review', size, moves ('x,y;x,y;...'), index, budgetMs, rule} (both
 // engines' verdict on one move of a game, Ostrel Strong's under INFO rule's
-// bits `rule`) or {id, type: 'forbidden', size, moves} (black's forbidden
-// cells under renju after those moves) or {id, type: 'lastThink'} (Ostrel
-// Strong's last think behind a move command) or {id, type: 'strongLines',
-// size, moves, rule, budgetMs, count} (its best `count` moves after those
-// moves, each line a think of budgetMs). Messages out: {type: 'ready',
-// greeting} once, then {id, lines, ms}, {id, analysis, ms}, {id, greeting},
-// {id, review, ms}, {id, cells, ms}, {id, think, ms} or {id, best, ms};
-// {id, error} when something failed. When the engine cannot be loaded: {type: 'failed',
+// bits `rule`) or {id, type: 'position', size, moves, count, budgetMs,
+// rule} (both engines on the position after `count` moves) or {id, type:
+// 'judge', size, moves, index, rule, before: {score, byThreats, strongMove,
+// designMove}, after: {score}} (move `index` classed from its positions) or
+// {id, type: 'forbidden', size, moves} (black's forbidden cells under renju
+// after those moves) or {id, type: 'lastThink'} (Ostrel Strong's last think
+// behind a move command) or {id, type: 'strongLines', size, moves, rule,
+// budgetMs, count} (its best `count` moves after those moves, each line a
+// think of budgetMs). Messages out: {type: 'ready', greeting} once, then
+// {id, lines, ms}, {id, analysis, ms}, {id, greeting}, {id, review, ms},
+// {id, position, ms}, {id, judged, ms}, {id, cells, ms}, {id, think, ms} or
+// {id, best, ms}; {id, error} when something failed. When the engine cannot be loaded: {type: 'failed',
 // error} once, and every request, before or after, is answered {id, error}
 // with that same error, so nothing waits for an engine that never comes.
 /* global importScripts, createOstrelEngine */
@@ -46,6 +50,17 @@ function handle(message) {
       const review = JSON.parse(api.review(message.size, message.moves, message.index, message.budgetMs, message.rule || 0));
       if (review.error) throw new Error(review.error);
       postMessage({ id, review, ms: performance.now() - started });
+    } else if (type === 'position') {
+      const position = JSON.parse(api.position(message.size, message.moves, message.count, message.budgetMs, message.rule || 0));
+      if (position.error) throw new Error(position.error);
+      postMessage({ id, position, ms: performance.now() - started });
+    } else if (type === 'judge') {
+      const { before, after } = message;
+      const judged = JSON.parse(api.judge(message.size, message.moves, message.index, message.rule || 0,
+        before.score, before.byThreats ? 1 : 0, before.strongMove[0], before.strongMove[1],
+        before.designMove[0], before.designMove[1], after.score));
+      if (judged.error) throw new Error(judged.error);
+      postMessage({ id, judged, ms: performance.now() - started });
     } else if (type === 'forbidden') {
       const cells = JSON.parse(api.forbidden(message.size, message.moves));
       if (cells.error) throw new Error(cells.error);
@@ -92,6 +107,9 @@ function loaded(module) {
     reset: module.cwrap('ostrelReset', 'string', []),
     resetStrong: module.cwrap('ostrelResetStrong', 'string', []),
     review: module.cwrap('ostrelReviewMove', 'string', ['number', 'string', 'number', 'number', 'number']),
+    position: module.cwrap('ostrelReviewPosition', 'string', ['number', 'string', 'number', 'number', 'number']),
+    judge: module.cwrap('ostrelJudgeMove', 'string', ['number', 'string', 'number', 'number', 'number', 'number',
+      'number', 'number', 'number', 'number', 'number']),
     forbidden: module.cwrap('ostrelForbidden', 'string', ['number', 'string']),
     lastThink: module.cwrap('ostrelLastThink', 'string', []),
     strongLines: module.cwrap('ostrelStrongLines', 'string', ['number', 'string', 'number', 'number', 'number']),

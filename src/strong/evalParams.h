@@ -95,9 +95,8 @@ constexpr long long kMaxVctNodes = 400000;
 // by fours still gets a short look: a few thousand fours take a few
 // milliseconds.
 constexpr long long kQuickVcfNodes = 2000;
-// Threat searches at the root: ours once, the other side's once and then
-// once after each of our best-ordered candidates when it has one.
-constexpr int kRootVctThreats = 12;
+// The root's threat searches' depth, kRootVctThreats, is in search.h: a
+// win by threats is scored by it.
 // Filtering the root by the other side's threat search: over 40
 // candidates it cost more time than it saved games at 300 ms a move; over
 // the best 12 it breaks even there and has more budget at longer times.

@@ -10,6 +10,13 @@
 constexpr int kMate = 30000;
 constexpr int kMateBound = kMate - 1000; // beyond it, a score is a proved result
 constexpr int kInfinity = kMate + 1;
+// Threat searches at the root: ours once, the other side's once and then
+// once after each of our best-ordered candidates when it has one.
+constexpr int kRootVctThreats = 12;
+// What a win by threats scores: proved against the answers the threat
+// search knows (the fours' blocks, the cells that stop a straight four, the
+// defender's fours), its length not counted.
+constexpr int kVctWinScore = kMate - 2 * kRootVctThreats - 1;
 
 struct SearchLimits {
     long long startMs;     // on clockNowMs()

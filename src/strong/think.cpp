@@ -10,10 +10,6 @@
 #include "strong/vcf.h"
 #include "strong/vct.h"
 
-// What a win by threats scores: proved against the answers the threat
-// search knows (the fours' blocks, the cells that stop a straight four, the
-// defender's fours), its length not counted.
-constexpr int kVctWinScore = kMate - 2 * kRootVctThreats - 1;
 
 // What each stage of one think may spend: node budgets (0 for none) and
 // deadlines on clockNowMs() (kNoDeadline for none).

@@ -465,8 +465,9 @@ describe('the page in Chromium', () => {
     await page.click('#review-start');
     await page.waitForSelector('body[data-review="done"]');
     const verdicts = await page.$$eval('#graph [data-mark]', (els) => els.map((e) => [e.dataset.mark, Number(e.dataset.move)]));
-    assert.deepEqual(verdicts.filter(([kind]) => kind === 'forbidden'), [['forbidden', 9]]);
+    assert.deepEqual(verdicts.filter(([, move]) => move === 9), [['blunder', 9]]);
     assert.equal(await page.textContent('#review-body [data-field="verdict"]'), 'forbidden');
+    assert.equal(await page.textContent('#review-body [data-field="class"]'), 'blunder');
     assert.match(await page.textContent('#review-body [data-note="design-freestyle"]'), /judges as freestyle/);
     assert.deepEqual(errors, []);
     await page.close();
@@ -540,8 +541,10 @@ describe('the page in Chromium', () => {
     assert.match(await page.textContent('#review-body'), /All 8 moves reviewed/);
     assert.deepEqual(await reviewShown(page), { at: 'Move 8 of 8', verdict: 'plain', stones: 8, line: [] });
 
+    // White's corner moves may be marked too, as the engine's scores fall;
+    // the two the proofs decide are blunders whatever they are.
     const marks = await page.$$eval('#graph [data-mark]', (els) => els.map((e) => [e.dataset.mark, Number(e.dataset.move)]));
-    assert.deepEqual(marks, [['blunder', 6], ['missed', 7]]);
+    assert.deepEqual(marks.filter(([, move]) => move >= 6 && move <= 7), [['blunder', 6], ['blunder', 7]]);
     assert.equal(await page.locator('#graph .eval').count(), 1);
 
     // A click on the graph's sixth column: the position after the blunder,
@@ -578,6 +581,84 @@ describe('the page in Chromium', () => {
     await clickCell(page, 12, 12);
     assert.equal((await stones(page)).length, 10);
     t.diagnostic(`8 moves reviewed in ${Math.round(await page.evaluate(() => window.ostrelPage.lastReviewMs))} ms`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // White's 14,14 (move 10) lets black's open three on row 7 stand: a
+  // blunder. Black's 7,12 (move 11) lets that win by fours go for a second
+  // open three, a win all the same: an inaccuracy. Black then wins by five.
+  const coachedGame = '7,7;0,0;8,7;14,0;7,10;0,14;7,11;12,2;9,7;14,14;7,12;6,7;7,9;7,8;7,13';
+
+  it('a review classes the moves, lists them, draws the better move and a flat line for a won ending, '
+    + 'and plays a variation from a reviewed position and back', async () => {
+    const { page, errors } = await openPage(`#size=15&you=white&moves=${coachedGame}`);
+    await page.click('#review-start');
+    await page.waitForSelector('body[data-review="done"]', { timeout: 120000 });
+    assert.match(await page.textContent('#review-body'), /All 15 moves reviewed/);
+
+    // The move list: every move, each with its class; the marks of the two.
+    const listed = await page.$$eval('#review-moves li', (els) => els.map((e) => [Number(e.dataset.move), e.dataset.class, e.textContent]));
+    assert.equal(listed.length, 15);
+    assert.deepEqual(listed[9].slice(0, 2), [10, 'blunder']);
+    assert.match(listed[9][2], /\?\?$/);
+    assert.deepEqual(listed[10].slice(0, 2), [11, 'inaccuracy']);
+    assert.match(listed[10][2], /\?!$/);
+    assert.ok(listed.every(([, c]) => ['best', 'good', 'inaccuracy', 'mistake', 'blunder'].includes(c)), JSON.stringify(listed));
+
+    // Each side's summary counts what the list shows.
+    const summary = await page.$$eval('#review-summary tbody tr', (rows) => rows.map((r) => ({
+      side: r.dataset.side,
+      counts: Object.fromEntries([...r.querySelectorAll('td[data-class]')].map((td) => [td.dataset.class, Number(td.textContent)])),
+      accuracy: r.querySelector('td[data-accuracy]').textContent,
+    })));
+    for (const { side, counts, accuracy } of summary) {
+      const own = listed.filter(([move]) => (move % 2 === 1) === (side === 'black'));
+      for (const c of ['best', 'good', 'inaccuracy', 'mistake', 'blunder']) {
+        assert.equal(counts[c], own.filter(([, cls]) => cls === c).length, `${side} ${c}`);
+      }
+      assert.match(accuracy, /^\d+\.\d%$/);
+    }
+
+    // The graph: a scale from 0 to 100%, move numbers, a legend; from the
+    // blunder on black's win is proved, and the line lies flat at the top.
+    assert.deepEqual(await page.$$eval('#graph [data-tick]', (els) => els.map((e) => e.textContent)), ['0%', '25%', '50%', '75%', '100%']);
+    assert.deepEqual(await page.$$eval('#graph [data-move-tick]', (els) => els.map((e) => e.textContent)), ['0', '5', '10', '15']);
+    assert.match(await page.textContent('#graph-legend'), /winning chance.*inaccuracy/);
+    const { points, top } = await page.evaluate(() => ({
+      points: document.querySelector('#graph .eval').getAttribute('points').split(' ').map((p) => Number(p.split(',')[1])),
+      top: Number(document.querySelector('#graph [data-tick="100"]').getAttribute('y')) - 3,
+    }));
+    assert.equal(points.length, 16);
+    assert.deepEqual(points.slice(10), Array(6).fill(top));
+
+    // A click on the list shows the blunder: its class, the better move on the board.
+    await page.click('#review-moves li[data-move="10"]');
+    assert.equal(await page.textContent('#review-at'), 'Move 10 of 15');
+    assert.equal(await page.textContent('#review-body [data-field="class"]'), 'blunder');
+    const better = await page.$$eval('#board [data-better]', (els) => els.map((e) => e.dataset.better));
+    assert.equal(better.length, 1);
+    assert.ok(['6,7', '10,7'].includes(better[0]), better[0]);
+    assert.match(await page.textContent('#review-body [data-field="position"]'), /^Black wins/);
+
+    // A variation from here: either side's moves in turn, then back.
+    assert.equal(await page.isVisible('#variation-back'), false);
+    await clickCell(page, 10, 7);
+    assert.equal((await stones(page)).length, 11);
+    assert.equal(await page.isVisible('#variation-back'), true);
+    await clickCell(page, 3, 3);
+    const tried = await stones(page);
+    assert.equal(tried.length, 12);
+    assert.equal(await page.locator('#board [data-better]').count(), 0);
+    await page.click('#variation-back');
+    assert.equal((await stones(page)).length, 10);
+    assert.equal(await page.isVisible('#variation-back'), false);
+    assert.equal(await page.textContent('#review-at'), 'Move 10 of 15');
+
+    await page.click('#review-moves li[data-move="11"]');
+    assert.equal(await page.textContent('#review-body [data-field="class"]'), 'inaccuracy');
+    assert.match(await page.textContent('#review-body [data-field="verdict"]'), /win missed/);
+    await page.screenshot({ path: path.join(webDir, 'screenshot-review-coach.png') });
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -1475,7 +1556,7 @@ describe('the page in Chromium', () => {
     assert.match(await page.textContent('#review-body'), new RegExp(`All ${moves.length} moves reviewed`));
     assert.equal(await page.locator('#graph rect.hit').count(), moves.length);
     const ms = await page.evaluate(() => window.ostrelPage.lastReviewMs);
-    t.diagnostic(`review of a ${moves.length}-move 20x20 game in the browser: ${(ms / 1000).toFixed(1)} s (Ostrel Strong 0.3 s a move)`);
+    t.diagnostic(`review of a ${moves.length}-move 20x20 game in the browser: ${(ms / 1000).toFixed(1)} s (Ostrel Strong 0.1 s a position, 0.3 s around flagged moves, ${await page.evaluate(() => navigator.hardwareConcurrency)} cores)`);
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -21,6 +21,14 @@ async function loadEngine() {
     protocol: module.cwrap('ostrelProtocol', 'string', ['string']),
     analyse: (size, cells, depth, width) =>
       JSON.parse(module.cwrap('ostrelAnalyse', 'string', ['number', 'string', 'number', 'number'])(size, cells, depth, width)),
+    judge: (size, moves, index, rule, before, after) =>
+      JSON.parse(module.cwrap('ostrelJudgeMove', 'string', ['number', 'string', 'number', 'number', 'number', 'number',
+        'number', 'number', 'number', 'number', 'number'])(size, moves.map(([x, y]) => `${x},${y}`).join(';'), index, rule,
+        before.score, before.byThreats ? 1 : 0, before.strongMove[0], before.strongMove[1], before.designMove[0],
+        before.designMove[1], after.score)),
+    position: (size, moves, count, budgetMs, rule = 0) =>
+      JSON.parse(module.cwrap('ostrelReviewPosition', 'string', ['number', 'string', 'number', 'number', 'number'])(
+        size, moves.map(([x, y]) => `${x},${y}`).join(';'), count, budgetMs, rule)),
     review: (size, moves, index, budgetMs, rule = 0) =>
       JSON.parse(module.cwrap('ostrelReviewMove', 'string', ['number', 'string', 'number', 'number', 'number'])(
         size, moves.map(([x, y]) => `${x},${y}`).join(';'), index, budgetMs, rule)),
@@ -190,7 +198,7 @@ test('the review of each move agrees with ostrel-analyse --review', async () => 
     fs.writeFileSync(file, [`START ${size}`, ...moves.map(([x, y]) => `${x},${y}`)].join('\n') + '\n');
     const result = spawnSync(path.join(nativeDir, 'ostrel-analyse'), ['--review', file, '--json'], { encoding: 'utf8' });
     assert.equal(result.status, 0, result.stderr);
-    const native = result.stdout.trim().split('\n').map((line) => JSON.parse(line));
+    const native = result.stdout.trim().split('\n').map((line) => JSON.parse(line)).filter((r) => !r.summary);
     assert.equal(native.length, moves.length);
     moves.forEach((played, i) => {
       const mine = engine.review(size, moves, i, 300);
@@ -212,7 +220,43 @@ test('the review of each move agrees with ostrel-analyse --review', async () => 
       size === 15 ? ['blunder', 'win missed'] : []);
   }
   assert.deepEqual(engine.review(15, [[7, 7], [7, 7]], 1, 300), { error: 'bad game' });
+  assert.deepEqual(engine.position(15, [[7, 7]], 2, 300), { error: 'bad game' });
   assert.deepEqual(engine.review(15, [[7, 7]], 1, 300), { error: 'bad game' });
+});
+
+// The page classes moves with the very code the tool runs: given the
+// tool's scores and engines' moves, the classes and chances agree.
+test('the page\'s judgement of a move agrees with ostrel-analyse --review given the same scores', async () => {
+  const engine = await loadEngine();
+  const [size, moves] = reviewGames[0];
+  const file = path.join(webDir, 'review-judge.txt');
+  fs.writeFileSync(file, [`START ${size}`, ...moves.map(([x, y]) => `${x},${y}`)].join('\n') + '\n');
+  const result = spawnSync(path.join(nativeDir, 'ostrel-analyse'), ['--review', file, '--json', '--strong-depth', '3'], { encoding: 'utf8' });
+  assert.equal(result.status, 0, result.stderr);
+  const native = result.stdout.trim().split('\n').map((line) => JSON.parse(line));
+  const summary = native.pop().summary;
+  const classes = native.map((theirs, i) => {
+    const mine = engine.judge(size, moves, i, 0,
+      { score: theirs.strong.score, byThreats: theirs.byThreats, strongMove: theirs.strong.move, designMove: theirs.design.move },
+      // The position after a move is the one before the next; after the
+      // last, the score one ply on from the mover's (a proved one's plies less one).
+      { score: theirs.move < moves.length ? native[i + 1].strong.score
+        : theirs.scoreAfter > 29000 ? -theirs.scoreAfter - 1 : theirs.scoreAfter < -29000 ? 1 - theirs.scoreAfter : -theirs.scoreAfter });
+    assert.equal(mine.class, theirs.class, `move ${i + 1}`);
+    assert.ok(Math.abs(mine.loss - theirs.loss) < 1e-3, `move ${i + 1}`);
+    return mine.class;
+  });
+  assert.deepEqual([classes[5], classes[6]], ['blunder', 'blunder']);
+  assert.equal(summary.white.blunder, classes.filter((c, i) => i % 2 === 1 && c === 'blunder').length);
+  // A position alone: the position after black's open three, white to move.
+  const position = engine.position(size, moves, 5, 100);
+  assert.equal(position.count, 5);
+  assert.equal(position.over, false);
+  assert.ok(!moves.slice(0, 5).some(([x, y]) => x === position.strong.move[0] && y === position.strong.move[1]));
+  // After the last move of a five the game is over, lost for the side to move.
+  const five = [[7, 7], [0, 0], [8, 7], [0, 2], [9, 7], [0, 4], [10, 7], [0, 6], [11, 7]];
+  assert.deepEqual(engine.position(15, five, 9, 100).over, true);
+  assert.ok(engine.position(15, five, 9, 100).strong.score < -29000);
 });
 
 test('the strong session answers as Ostrel Strong, and the review leaves its board alone', async () => {

@@ -12,13 +12,20 @@ import { createBoardView } from './board.js';
 import { createPanel } from './panel.js';
 import { createRecordsView } from './recordsView.js';
 import { statusOf } from './status.js';
-import { reviewMarkup, graphMarkup } from './review.js';
+import { reviewMarkup, graphMarkup, movesMarkup } from './review.js';
 import {
   viewFits, bestLineStones, renderEvaluationBar, strongViewMarkup,
 } from './strongView.js';
 
-// Ostrel Strong's think time per reviewed move.
+// Ostrel Strong's think time per reviewed position, and the first pass's:
+// every position is thought over at the first pass's time, then the
+// positions around each move that pass flags are thought over again at
+// the full time.
 const REVIEW_BUDGET_MS = 300;
+const REVIEW_FIRST_MS = 100;
+// The review's positions are thought over by this many engines at once.
+const REVIEW_WORKERS = Math.max(1, Math.min(4, navigator.hardwareConcurrency || 2));
+const MATE_BOUND = 29000;
 // Ostrel Strong's analysis: this many lines, each a think of the game's
 // think time.
 const STRONG_LINES = 3;
@@ -136,9 +143,21 @@ function reviewLine() {
   return r.opponentWin.map((c, i) => ({ x: c[0], y: c[1], number: i + 1, colour: i % 2 === 0 ? toMove : 3 - toMove }));
 }
 
+// The review's better move for the move shown: Ostrel Strong's, where the
+// move played gave chance away.
+function betterMove() {
+  const { review } = state;
+  const r = review.shown > 0 ? review.results[review.shown - 1] : null;
+  if (!r || review.variation || r.class === 'best' || r.strong.move[0] < 0) return null;
+  const [x, y] = r.strong.move;
+  if (x === r.played[0] && y === r.played[1]) return null;
+  return { x, y, colour: colourOfMove(review.shown - 1) };
+}
+
 function renderReviewBoard() {
   const { review } = state;
-  const moves = review.game.moves.slice(0, review.shown);
+  const variation = review.variation ? review.variation.moves : [];
+  const moves = review.game.moves.slice(0, review.shown).concat(variation);
   const game = { size: review.game.size, moves };
   board.render({
     size: game.size,
@@ -146,7 +165,8 @@ function renderReviewBoard() {
     last: moves.length ? moves[moves.length - 1] : null,
     five: outcome({ ...game, rule: review.game.rule }).five,
     heat: null,
-    line: reviewLine(),
+    line: review.variation ? [] : reviewLine(),
+    better: betterMove(),
     mark: state.hover,
     showNumbers: $('numbers').checked,
   });
@@ -215,60 +235,168 @@ function renderReview() {
   $('review-start').disabled = state.thinking || !hasMoves || Boolean(engine.loadError) || Boolean(review);
   $('review-steps').hidden = !review;
   document.body.dataset.review = !review ? 'off'
-    : review.results.length === review.total || review.failed ? 'done' : 'running';
+    : review.done || review.failed ? 'done' : 'running';
   if (!review) {
     $('review-graph').innerHTML = '';
     $('review-body').innerHTML = '';
+    $('review-moves-box').innerHTML = '';
+    $('variation-back').hidden = true;
+    $('variation-note').textContent = '';
     return;
   }
   $('review-at').textContent = `Move ${review.shown} of ${review.total}`;
   $('review-first').disabled = $('review-prev').disabled = review.shown === 0;
   $('review-next').disabled = $('review-last').disabled = review.shown === review.total;
   $('review-graph').innerHTML = graphMarkup(review);
+  $('review-moves-box').innerHTML = movesMarkup(review);
   $('review-body').innerHTML = reviewMarkup(review);
+  $('variation-back').hidden = !review.variation;
+  $('variation-note').textContent = review.variation
+    ? `A variation from move ${review.shown}: ${review.variation.moves.length} moves tried.` : '';
 }
 
 // ---------------------------------------------------------------------------
-// The game review: one request a move, so a new game stops it between two.
+// The game review: each position thought over once by a pool of engines,
+// each move classed once both its positions are in; then the positions
+// around the moves the first pass flags are thought over at the full time
+// and those moves classed again.
+
+// The review's progress drawn a few times a second, not at every answer:
+// drawing the whole page takes the main thread's time from the engines.
+let renderTimer = null;
+function renderSoon() {
+  if (renderTimer !== null) return;
+  renderTimer = setTimeout(() => {
+    renderTimer = null;
+    render();
+  }, 200);
+}
+
+function stopReviewPool(review) {
+  if (!review || !review.pool) return;
+  for (const helper of review.pool) helper.close();
+  review.pool = null;
+}
+
+// Thinks over the positions `counts` (moves played) at `budgetMs` with
+// every engine of the pool, classing each move as soon as both its
+// positions are in. Resolves to false when the review was stopped.
+async function reviewPositions(review, counts, budgetMs, onPosition) {
+  const { game } = review;
+  const queue = [...counts];
+  const fresh = new Set(counts);
+  const judge = async (helper, index) => {
+    const before = review.positions[index];
+    const after = review.positions[index + 1];
+    const reply = await helper.judgeMove(game.size, game.moves, index, game.rule, before, after);
+    if (state.review !== review) return;
+    review.results[index] = { ...reply.judged, strong: before.strong, design: before.design };
+  };
+  const work = async (helper) => {
+    while (queue.length && state.review === review) {
+      const count = queue.shift();
+      const reply = await helper.reviewPosition(game.size, game.moves, count, budgetMs, game.rule);
+      if (state.review !== review) return;
+      review.positions[count] = reply.position;
+      fresh.delete(count);
+      // A move is classed once both its positions are in and neither is
+      // still to be thought over in this pass.
+      for (const index of [count - 1, count]) {
+        if (index < 0 || index >= review.total) continue;
+        if (review.positions[index] && review.positions[index + 1] && !fresh.has(index) && !fresh.has(index + 1)) {
+          await judge(helper, index);
+        }
+      }
+      onPosition();
+      renderSoon();
+    }
+  };
+  await Promise.all(review.pool.map(work));
+  return state.review === review;
+}
+
+// The moves the first pass flags: any that gave chance away or that a
+// proof speaks of; positions with a proved score need no deeper look.
+function flaggedPositions(review) {
+  const counts = new Set();
+  review.results.forEach((r, i) => {
+    if (r.class === 'best' && verdictOfMove(r) === 'plain') return;
+    for (const count of [i, i + 1]) {
+      const p = review.positions[count];
+      if (!p.over && Math.abs(p.strong.score) <= MATE_BOUND) counts.add(count);
+    }
+  });
+  return [...counts].sort((a, b) => a - b);
+}
+
+function verdictOfMove(r) {
+  return r.forbidden || r.missed || r.blunder ? 'marked' : 'plain';
+}
 
 async function startReview() {
   if (state.thinking || state.review || state.game.moves.length === 0) return;
-  const generation = state.generation;
   const game = state.game;
   const review = {
-    game, results: [], total: game.moves.length, shown: game.moves.length, failed: null, started: performance.now(),
+    game, results: [], positions: [], total: game.moves.length, shown: game.moves.length, failed: null,
+    done: false, checking: null, variation: null, started: performance.now(), pool: [],
   };
+  for (let i = 0; i < REVIEW_WORKERS; i++) review.pool.push(createEngine('worker.js'));
   state.review = review;
   state.hover = null;
   render();
   // On a phone the review's steps stay at the foot of the screen: the
   // board comes into view above them.
   if (window.matchMedia('(max-width: 760px)').matches) $('board').scrollIntoView({ block: 'start' });
-  for (let i = 0; i < review.total; i++) {
-    let reply;
-    try {
-      reply = await engine.reviewMove(game.size, game.moves, i, REVIEW_BUDGET_MS, game.rule);
-    } catch (e) {
-      if (state.review !== review || generation !== state.generation) return;
-      review.failed = e.message;
-      render();
-      return;
-    }
-    if (state.review !== review || generation !== state.generation) return;
-    review.results.push(reply.review);
-    if (review.results.length === review.total) state.lastReviewMs = performance.now() - review.started;
+  try {
+    const all = Array.from({ length: review.total + 1 }, (_, i) => i);
+    if (!(await reviewPositions(review, all, REVIEW_FIRST_MS, () => {}))) return;
+    const flagged = flaggedPositions(review);
+    review.checking = { done: 0, total: flagged.length };
     render();
+    if (!(await reviewPositions(review, flagged, REVIEW_BUDGET_MS, () => { review.checking.done++; }))) return;
+  } catch (e) {
+    if (state.review !== review) return;
+    review.failed = e.message;
+    stopReviewPool(review);
+    render();
+    return;
   }
+  review.done = true;
+  review.checking = null;
+  state.lastReviewMs = performance.now() - review.started;
+  stopReviewPool(review);
+  render();
+}
+
+// A move of the variation tried from the review's position shown: either
+// side's, in turn, until a five.
+function variationPlays(cell) {
+  const { review } = state;
+  const base = review.game.moves.slice(0, review.shown);
+  const moves = base.concat(review.variation ? review.variation.moves : []);
+  const game = { ...review.game, moves };
+  if (outcome(game).over || !isEmptyCell(game, cell.x, cell.y)) return;
+  if (!review.variation) review.variation = { moves: [] };
+  review.variation.moves.push({ x: cell.x, y: cell.y, time: 0 });
+  render();
+}
+
+function variationBack() {
+  if (!state.review) return;
+  state.review.variation = null;
+  render();
 }
 
 function showReviewMove(shown) {
   const { review } = state;
   if (!review) return;
   review.shown = Math.max(0, Math.min(review.total, shown));
+  review.variation = null;
   render();
 }
 
 function closeReview() {
+  stopReviewPool(state.review);
   state.review = null;
   render();
 }
@@ -496,7 +624,11 @@ async function proceed() {
 
 function personPlays(cell) {
   const { game } = state;
-  if (state.review || state.thinking || state.judging || state.failed || engine.loadError || outcome(game).over) return;
+  if (state.review) {
+    variationPlays(cell);
+    return;
+  }
+  if ( state.thinking || state.judging || state.failed || engine.loadError || outcome(game).over) return;
   if (sideToMove(game) !== personColour() || !isEmptyCell(game, cell.x, cell.y)) return;
   // A forbidden cell is refused, not played and lost, as renju boards do.
   if (state.forbidden.some((c) => c.x === cell.x && c.y === cell.y)) {
@@ -519,6 +651,7 @@ function personPlays(cell) {
 // game before is stopped at once.
 function setGame(game, person, held = false) {
   state.generation++;
+  stopReviewPool(state.review);
   state.review = null;
   state.game = game;
   state.person = person;
@@ -732,6 +865,11 @@ function wire() {
   $('review-prev').addEventListener('click', () => showReviewMove(state.review.shown - 1));
   $('review-next').addEventListener('click', () => showReviewMove(state.review.shown + 1));
   $('review-last').addEventListener('click', () => showReviewMove(state.review.total));
+  $('variation-back').addEventListener('click', variationBack);
+  $('review-moves-box').addEventListener('click', (event) => {
+    const target = event.target.closest('[data-move]');
+    if (target) showReviewMove(Number(target.dataset.move));
+  });
   $('review-graph').addEventListener('click', (event) => {
     const target = event.target.closest('[data-move]');
     if (target) showReviewMove(Number(target.dataset.move));

@@ -46,8 +46,8 @@ function stoneClass(colour) {
 
 // view: {size, stones: [{x, y, colour, number}], last, five, heat (grid
 // [x][y] or null), line: [{x, y, colour, number}], forbidden (black's
-// forbidden cells [{x, y}] under renju, or none), mark, cursor,
-// showNumbers}.
+// forbidden cells [{x, y}] under renju, or none), better (the review's
+// better move {x, y, colour}, or none), mark, cursor, showNumbers}.
 function draw(view) {
   const { size } = view;
   const extent = LEFT + size * CELL + RIGHT;
@@ -161,6 +161,16 @@ function draw(view) {
       );
     }
     parts.push('</g>');
+  }
+
+  // The review's better move: a ghost stone of the mover's colour, ringed.
+  if (view.better) {
+    const b = view.better;
+    parts.push(
+      `<g class="better" data-better="${b.x},${b.y}"><circle class="${stoneClass(b.colour)} ghost" cx="${centreX(b.x)}" ` +
+        `cy="${centreY(b.y)}" r="${CELL * 0.36}"/><circle class="better-ring" cx="${centreX(b.x)}" cy="${centreY(b.y)}" ` +
+        `r="${CELL * 0.46}"/></g>`,
+    );
   }
 
   if (view.mark) {

@@ -56,6 +56,7 @@ export function createEngine(workerUrl = 'worker.js') {
 
   function request(message) {
     if (loadError) return Promise.reject(loadError);
+    if (!worker) return Promise.reject(new Error('stopped'));
     const id = nextId++;
     return new Promise((resolve, reject) => {
       pending.set(id, { resolve, reject });
@@ -86,6 +87,17 @@ export function createEngine(workerUrl = 'worker.js') {
       for (const entry of pending.values()) entry.reject(stopped);
       pending.clear();
     },
+    // Ends the worker for good: for a helper engine the page no longer
+    // needs. Every unanswered request rejects as restart's do.
+    close() {
+      if (loadError) return;
+      worker.terminate();
+      worker = null;
+      const stopped = new Error('stopped');
+      stopped.stopped = true;
+      for (const entry of pending.values()) entry.reject(stopped);
+      pending.clear();
+    },
     // Sends command lines (joined, each ending in a newline) and resolves
     // to {lines, ms}: the reply lines and the time the engine took.
     command(lines) {
@@ -102,6 +114,20 @@ export function createEngine(workerUrl = 'worker.js') {
     // resolves to {review, ms}.
     reviewMove(size, moves, index, budgetMs, rule) {
       return request({ type: 'review', size, moves: movesText(moves), index, budgetMs, rule });
+    },
+    // Both engines on the position after the first `count` of `moves`;
+    // resolves to {position, ms}.
+    reviewPosition(size, moves, count, budgetMs, rule) {
+      return request({ type: 'position', size, moves: movesText(moves), count, budgetMs, rule });
+    },
+    // Move `index` of `moves` classed from the positions before and after
+    // it (as reviewPosition gives them); resolves to {judged, ms}.
+    judgeMove(size, moves, index, rule, before, after) {
+      return request({
+        type: 'judge', size, moves: movesText(moves), index, rule,
+        before: { score: before.strong.score, byThreats: before.strong.byThreats, strongMove: before.strong.move, designMove: before.design.move },
+        after: { score: after.strong.score },
+      });
     },
     // Black's forbidden cells under renju after the moves `moves` (x,y
     // pairs); resolves to {cells: [[x, y], ...], ms}.

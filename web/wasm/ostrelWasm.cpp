@@ -189,6 +189,22 @@ void appendLine(std::string &json, const Coord *cells, int length)
     json += ']';
 }
 
+// Ostrel Strong's part of a review: the move, the score with a proved
+// result's plies (signed, 0 for none or for a win by threats), the line.
+void appendStrong(std::string &json, const StrongResult &strong, bool byThreats)
+{
+    json += "{\"move\":";
+    appendCell(json, strong.move);
+    json += ",\"score\":" + std::to_string(strong.score) + ",\"depth\":" + std::to_string(strong.depth) +
+            ",\"nodes\":" + std::to_string(strong.nodes);
+    const int plies = byThreats ? 0
+                      : strong.score > kMateBound ? kMate - strong.score
+                      : strong.score < -kMateBound ? -(kMate + strong.score) : 0;
+    json += ",\"proved\":" + std::to_string(plies) + ",\"byThreats\":" + (byThreats ? "true" : "false") + ",\"pv\":";
+    appendLine(json, strong.pv, strong.pvLength);
+    json += '}';
+}
+
 std::string reviewJson(const MoveReview &r)
 {
     std::string json = "{\"number\":" + std::to_string(r.number) + ",\"played\":";
@@ -197,16 +213,9 @@ std::string reviewJson(const MoveReview &r)
     appendCell(json, r.designMove);
     json += ",\"value\":" + std::to_string(r.designValue) +
             ",\"playedValue\":" + (r.playedValued ? std::to_string(r.playedValue) : "null") + '}';
-    const StrongResult &strong = r.strong;
-    json += ",\"strong\":{\"move\":";
-    appendCell(json, strong.move);
-    json += ",\"score\":" + std::to_string(strong.score) + ",\"depth\":" + std::to_string(strong.depth) +
-            ",\"nodes\":" + std::to_string(strong.nodes);
-    const int plies = strong.score > kMateBound ? kMate - strong.score
-                      : strong.score < -kMateBound ? -(kMate + strong.score) : 0;
-    json += ",\"proved\":" + std::to_string(plies) + ",\"pv\":";
-    appendLine(json, strong.pv, strong.pvLength);
-    json += "},\"forbidden\":";
+    json += ",\"strong\":";
+    appendStrong(json, r.strong, r.byThreats);
+    json += ",\"forbidden\":";
     json += r.forbidden ? "true" : "false";
     json += ",\"moverWin\":";
     appendLine(json, r.moverWin.cells, r.moverHadWin ? r.moverWin.length : 0);
@@ -223,6 +232,9 @@ std::string reviewJson(const MoveReview &r)
     json += r.moverHadWin && !r.keepsWin ? "true" : "false";
     json += ",\"blunder\":";
     json += r.opponentHasWin && r.avoided ? "true" : "false";
+    json += ",\"scoreAfter\":" + std::to_string(r.scoreAfter) + ",\"chanceBefore\":" + std::to_string(r.chanceBefore) +
+            ",\"chanceAfter\":" + std::to_string(r.chanceAfter) + ",\"loss\":" + std::to_string(r.loss) +
+            ",\"class\":\"" + kMoveClassNames[r.moveClass] + '"';
     json += '}';
     return json;
 }
@@ -254,6 +266,19 @@ void boardToMove(const ReviewGame &game, Board &board)
     std::memset(board, 0, sizeof(Board));
     for (int i = 0; i < game.count; i++)
         board[game.moves[i].x][game.moves[i].y] = (game.count - i) % 2 == 0 ? 1 : -1;
+}
+
+
+std::string positionJson(const PositionReview &p)
+{
+    std::string json = "{\"count\":" + std::to_string(p.count) + ",\"over\":" + (p.over ? "true" : "false") +
+                       ",\"forcedBlocks\":" + std::to_string(p.forcedBlocks) + ",\"strong\":";
+    appendStrong(json, p.strong, p.byThreats);
+    json += ",\"design\":{\"move\":";
+    appendCell(json, p.designMove);
+    json += ",\"value\":" + std::to_string(p.designValue) +
+            ",\"playedValue\":" + (p.playedValued ? std::to_string(p.playedValue) : "null") + "}}";
+    return json;
 }
 
 }  // namespace
@@ -417,6 +442,58 @@ EMSCRIPTEN_KEEPALIVE const char *ostrelReviewMove(int side, const char *moves, i
         gReply = "{\"error\":\"the analysis refused the position\"}";
         return gReply.c_str();
     }
+    gReply = reviewJson(review);
+    return gReply.c_str();
+}
+
+// Reviews the position after the first `count` moves of the game `moves`
+// (as ostrelReviewMove has them) under `rule`: Ostrel Strong's move, score
+// and line after thinking `budgetMs` (a forced block scored as the position
+// after it), and the design engine's move, value and value of the move
+// played next. Returns JSON, or {"error": ...}. A game's positions may be
+// reviewed in any order and by several workers at once.
+EMSCRIPTEN_KEEPALIVE const char *ostrelReviewPosition(int side, const char *moves, int count, int budgetMs, int rule)
+{
+    static ReviewGame game;
+    static PositionReview position;
+    if (side < 1 || side > kMaxSide || !parseMoves(moves, side, &game) || count < 0 || count > game.count) {
+        gReply = "{\"error\":\"bad game\"}";
+        return gReply.c_str();
+    }
+    game.rule = strongRuleOf(rule);
+    if (!reviewPosition(game, count, ReviewLimits{budgetMs, 0}, &position)) {
+        gReply = "{\"error\":\"the analysis refused the position\"}";
+        return gReply.c_str();
+    }
+    gReply = positionJson(position);
+    return gReply.c_str();
+}
+
+// Judges move `index` of the game `moves` under `rule` from the reviews of
+// the positions before and after it: of the one before, Ostrel Strong's
+// score (with `byThreats`) and move and the design engine's move; of the
+// one after, Ostrel Strong's score. Returns ostrelReviewMove's JSON less
+// the engines' parts, which the positions hold, or {"error": ...}.
+EMSCRIPTEN_KEEPALIVE const char *ostrelJudgeMove(int side, const char *moves, int index, int rule, int scoreBefore,
+                                                 int byThreats, int strongX, int strongY, int designX, int designY,
+                                                 int scoreAfter)
+{
+    static ReviewGame game;
+    static PositionReview before, after;
+    static MoveReview review;
+    if (side < 1 || side > kMaxSide || !parseMoves(moves, side, &game) || index < 0 || index >= game.count) {
+        gReply = "{\"error\":\"bad game\"}";
+        return gReply.c_str();
+    }
+    game.rule = strongRuleOf(rule);
+    before = PositionReview{};
+    after = PositionReview{};
+    before.strong.score = scoreBefore;
+    before.byThreats = byThreats != 0;
+    before.strong.move = Coord{strongX, strongY};
+    before.designMove = Coord{designX, designY};
+    after.strong.score = scoreAfter;
+    judgeMove(game, index, before, after, &review);
     gReply = reviewJson(review);
     return gReply.c_str();
 }
