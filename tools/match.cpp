@@ -363,9 +363,9 @@ void printShard(const MatchOptions &o, const OpeningBook &book, const Tally &t)
     const TimeControl &c = o.base.clock;
     std::printf("shard %d/%d of %d games; the lines below are for ostrel-referee --merge\n", o.shardIndex + 1,
                 o.shardCount, o.games);
-    std::printf("merge-match %d %d %d %d %zu %d %d %d %d %lld %d %s\n", o.shardIndex + 1, o.shardCount, o.games,
-                book.size, book.openings.size(), c.turnMs, c.matchMs, c.graceMs, c.timeoutMs, c.memory,
-                c.tournament ? 1 : 0, o.openingsPath.c_str());
+    std::printf("merge-match %d %d %d %d %zu %d %d %d %d %d %d %lld %d %s\n", o.shardIndex + 1, o.shardCount,
+                o.games, book.size, book.openings.size(), o.base.maxMoves, o.base.rule, c.turnMs, c.matchMs, c.graceMs,
+                c.timeoutMs, c.memory, c.tournament ? 1 : 0, o.openingsPath.c_str());
     std::printf("merge-sprt %d %.17g %.17g %.17g %.17g\n", o.sprt ? 1 : 0, o.elo0, o.elo1, o.alpha, o.beta);
     for (int engine = 0; engine < 2; ++engine)
         std::printf("merge-engine %d %s\n", engine + 1, o.base.command[engine].c_str());
@@ -445,7 +445,7 @@ std::string matchOf(const ShardFile &f, MatchOptions &o, OpeningBook &book)
     TimeControl &c = o.base.clock;
     size_t openings = 0;
     int tournament = 0, sprtOn = 0;
-    match >> o.games >> book.size >> openings >> c.turnMs >> c.matchMs >> c.graceMs >> c.timeoutMs >> c.memory >>
+    match >> o.games >> book.size >> openings >> o.base.maxMoves >> o.base.rule >> c.turnMs >> c.matchMs >> c.graceMs >> c.timeoutMs >> c.memory >>
         tournament;
     sprt >> sprtOn >> o.elo0 >> o.elo1 >> o.alpha >> o.beta;
     if (!match || !sprt || o.games < 1 || openings < 1)
