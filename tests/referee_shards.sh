@@ -4,15 +4,19 @@
 # gives, with and without the sequential test, and the merge must refuse
 # shards that do not make one match; self-play must write the same file for
 # the same seed, and its shards merged must hold the whole run's positions.
-# usage: referee_shards.sh REFEREE FAKE_ENGINE OPENINGS_FILE
+# With GNU parallel installed, scripts/match-parallel.sh must give the same
+# summary, its shards run here, and (with rsync too) on a stand-in for a
+# remote machine that gets its files by --transferfile.
+# usage: referee_shards.sh REFEREE FAKE_ENGINE OPENINGS_FILE PARALLEL_SCRIPT
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 REFEREE FAKE_ENGINE OPENINGS_FILE" >&2
+if [ $# -ne 4 ]; then
+  echo "usage: $0 REFEREE FAKE_ENGINE OPENINGS_FILE PARALLEL_SCRIPT" >&2
   exit 2
 fi
 ref=$1
 fake=$2
 book=$3
+script=$4
 . "$(dirname "$0")/referee_check.sh"
 
 # run NAME WANT_STATUS REFEREE_ARGS...: runs the referee into $tmp/out
@@ -63,6 +67,7 @@ win1=$(fake '1,5 2,5 3,5 4,5 5,5')
 win2=$(fake '1,9 2,9 3,9 4,9 0,0')
 run "whole, mixed" 1 --quiet --match 9 --concurrency 1 --openings "$tmp/blocked.txt" "$win1" "$win2"
 cp "$tmp/out" "$tmp/single"
+cp "$tmp/out" "$tmp/single-mixed"
 shards "mixed" 2 --match 9 --openings "$tmp/blocked.txt" "$win1" "$win2"
 if [ "$merged" = 1 ]; then pass; else fail "mixed: merge status $merged (want 1, faults)"; fi
 same "mixed" "$tmp/single" "$tmp/merged"
@@ -135,5 +140,50 @@ run "nodes without selfplay" 2 --nodes 100 "$win1" "$win2"
 run "shard without a mode" 2 --shard 1/2 "$win1" "$win2"
 run "shard beyond its count" 2 --selfplay 2 --train "$tmp/x" --shard 3/2
 run "merge with a match" 2 --merge --match 2 "$tmp/shard-1"
+
+# The script, its shards run here.
+if command -v parallel >/dev/null 2>&1; then
+  REFEREE=$ref sh -c '"$0" -j 2 --shards 2 --out "$1" -- --quiet --match 9 --openings "$2" "$3" "$4"' \
+    "$script" "$tmp/local" "$tmp/blocked.txt" "$win1" "$win2" >"$tmp/out" 2>"$tmp/err"
+  status=$?
+  if [ "$status" = 1 ]; then pass; else fail "parallel here: status $status (want 1, faults)"; fi
+  same "parallel here" "$tmp/single-mixed" "$tmp/local/summary.txt"
+  # And on a stand-in for another machine: ssh replaced by a command that
+  # runs here, in a folder of its own, so that the engine and the openings
+  # reach it only by --transferfile and the summaries come back only by
+  # --return.
+  if command -v rsync >/dev/null 2>&1; then
+    mkdir -p "$tmp/home" "$tmp/here"
+    {
+      echo '#!/bin/sh'
+      echo 'while [ $# -gt 0 ]; do'
+      echo '  case "$1" in -o|-p|-l|-i|-S|-O) shift 2 ;; -*) shift ;; *) break ;; esac'
+      echo 'done'
+      echo 'shift'
+      echo '[ "${1-}" = -- ] && shift'
+      echo "cd '$tmp/home' && HOME='$tmp/home' exec sh -c \"\$*\""
+    } >"$tmp/ssh"
+    chmod +x "$tmp/ssh"
+    cp "$fake" "$tmp/here/fake.sh"
+    cp "$tmp/blocked.txt" "$tmp/here/blocked.txt"
+    (cd "$tmp/here" && PARALLEL="--ssh $tmp/ssh" REFEREE=$ref "$script" -j 2 --shards 2 --sshlogin elsewhere \
+      --transfer fake.sh --transfer blocked.txt --out "$tmp/remote" -- --quiet --match 9 --openings ./blocked.txt \
+      "sh ./fake.sh '1,5 2,5 3,5 4,5 5,5'" "sh ./fake.sh '1,9 2,9 3,9 4,9 0,0'") >"$tmp/out" 2>"$tmp/err"
+    status=$?
+    if [ "$status" = 1 ]; then pass; else fail "parallel elsewhere: status $status (want 1, faults)"; fi
+    # The commands and the openings' path name the copies: only the games
+    # compare.
+    sed '/^engine [12]: sh /d; s/ from [^ ]*blocked.txt,/ from blocked.txt,/' "$tmp/single-mixed" >"$tmp/single-games"
+    sed '/^engine [12]: sh /d; s/ from [^ ]*blocked.txt,/ from blocked.txt,/' "$tmp/remote/summary.txt" \
+      >"$tmp/remote-games"
+    same "parallel elsewhere" "$tmp/single-games" "$tmp/remote-games"
+    if [ -z "$(ls -A "$tmp/home/.parallel/tmp" 2>/dev/null)" ]; then pass; else
+      fail "parallel elsewhere: work folders left"; fi
+  else
+    echo "rsync missing: match-parallel.sh across machines not tested"
+  fi
+else
+  echo "GNU parallel missing: match-parallel.sh not tested"
+fi
 
 finish

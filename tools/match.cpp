@@ -199,6 +199,7 @@ struct Shared {
     const OpeningBook *book = nullptr;
     std::mutex lock;  // guards everything below and the output
     int next = 0;     // the next game to start
+    int share = 0;    // the games of the schedule this run plays
     Tally tally;
     Sprt sprt;
     bool progressOnTerminal = false;
@@ -216,7 +217,7 @@ void showProgress(Shared &s)
 {
     const Tally &t = s.tally;
     std::fprintf(stderr, "%sgames %d/%d: engine 1 +%d =%d -%d, score %s, faults %d%s%s", s.progressOnTerminal ? "\r" : "",
-                 t.played, s.options->games, t.score.wins, t.score.draws, t.score.losses, scoreText(t.score).c_str(),
+                 t.played, s.share, t.score.wins, t.score.draws, t.score.losses, scoreText(t.score).c_str(),
                  t.totalFaults, s.options->sprt ? (", llr " + llrText(s.sprt.llr)).c_str() : "",
                  s.progressOnTerminal ? "   " : "\n");
     std::fflush(stderr);
@@ -574,6 +575,8 @@ int runMatch(const MatchOptions &o, const OpeningBook &book)
     s.book = &book;
     s.progressOnTerminal = isatty(STDERR_FILENO);
     s.tally.games.assign(static_cast<size_t>(o.games), GameTally{});
+    for (int game = 0; game < o.games; ++game)
+        s.share += inShard(o, game);
     s.sprt.bounds = sprtBounds(o.alpha, o.beta);
     const int threads = o.concurrency < o.games ? o.concurrency : o.games;
     std::vector<std::thread> pool;
