@@ -8,8 +8,10 @@
 #
 #   --shards N        the schedule split in N shards (default: the jobs)
 #   -j N              shards at once on each machine (default: its cores)
-#   --sshlogin LIST   machines, as parallel takes them ("host1,2/user@host2";
-#                     ":" is this machine); without it every shard runs here
+#   --sshlogin LIST   machines, as parallel takes them ("host1,2/user@host2");
+#                     this machine among them by its ssh name (localhost),
+#                     not ":", so that its shards get the same copies.
+#                     Without it every shard runs here
 #   --transfer FILE   a file the engine commands need, copied to each
 #                     machine's work folder (repeat for more); name it
 #                     ./FILE in the engine commands. The referee is always
@@ -71,6 +73,12 @@ for a in "${args[@]}"; do
       echo "match-parallel.sh: $a is the script's to give" >&2; exit 2 ;;
   esac
 done
+
+case ",$logins," in
+  *,:,*|*/:,*)
+    echo "match-parallel.sh: list this machine in --sshlogin by its ssh name (localhost), not ':'" >&2
+    exit 2 ;;
+esac
 
 jobs=${jobs:-$(nproc 2>/dev/null || echo 2)}
 shards=${shards:-$jobs}

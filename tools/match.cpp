@@ -1,6 +1,7 @@
-// Match mode: the openings file, the schedule, games on several threads,
-// the game pairs and the sequential test that can stop the schedule,
-// progress, records and the summary.
+// Match mode: the openings file, the schedule and a shard's share of it,
+// games on several threads, the game pairs and the sequential test that
+// can stop the schedule, progress, records and the summary; and the merge
+// of the shards' summaries.
 #include "match.h"
 
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 // ostrel-referee: plays one game, or a match of many, between two
-// piskvork-protocol engines and reports the result. It trusts nothing an
+// piskvork-protocol engines and reports the result; plays Ostrel Strong
+// against itself for training positions; merges the shards of a match. It trusts nothing an
 // engine prints: every reply is bounded in time and length and every move
 // is checked.
 
@@ -95,15 +96,15 @@ void usage(FILE *out)
                "                     starting pairs once the log-likelihood ratio leaves its\n"
                "                     bounds, and N is then the most games it plays\n"
                "  --alpha A, --beta B  the test's error rates (default 0.05 each)\n"
+               "  --shard K/N        play only this run's share of the schedule, pairs\n"
+               "                     dealt round (pair p in shard p % N + 1), all of it:\n"
+               "                     the sequential test is left to --merge, and the\n"
+               "                     summary ends with the lines --merge reads\n"
                "  It prints a line per game, progress on stderr, and a summary: engine 1's\n"
                "  wins, draws and losses, score, Elo difference with a 95% interval, and\n"
                "  the same from the pairs' scores, the test's verdict with --sprt, the\n"
                "  faults (crash, hang, illegal, time, memory) by engine, a fault losing\n"
                "  the game, and each engine's times and memory.\n"
-               "  --shard K/N        play only this run's share of the schedule, pairs\n"
-               "                     dealt round (pair p in shard p % N + 1), all of it:\n"
-               "                     the sequential test is left to --merge, and the\n"
-               "                     summary ends with the lines --merge reads\n"
                "Self-play (no engine commands; Ostrel Strong in this process):\n"
                "  --selfplay N       play N games, one at a time, and write every searched\n"
                "                     position with the game's result and the search's score\n"
@@ -122,8 +123,9 @@ void usage(FILE *out)
                "  --merge FILES...   shards' summaries (--match --shard output) summed into\n"
                "                     the summary of one run of the whole schedule; training\n"
                "                     files among FILES are concatenated into --train OUT\n"
-               "Exit status: 0 every game played cleanly, 1 an engine faulted, 2 usage error\n"
-               "(the test's verdict does not change it).\n",
+               "Exit status: 0 every game played cleanly, 1 an engine faulted (self-play:\n"
+               "the training file could not be written), 2 usage error (the test's verdict\n"
+               "does not change it).\n",
                out);
 }
 
