@@ -71,7 +71,8 @@ void expectSame(const TrainingRecord &got, const Case &c, int index)
 FILE *fileWith(const std::vector<unsigned char> &bytes)
 {
     FILE *f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
     return f;
 }
