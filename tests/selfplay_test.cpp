@@ -69,6 +69,7 @@ std::vector<std::vector<TrainingRecord>> readGames(const std::string &path)
 }
 
 struct RuleCase {
+    const char *name;
     int infoRule;
     int recordRule;  // StrongRule
 };
@@ -124,6 +125,9 @@ TEST_P(SelfPlay, RecordsTellTheGamesBack)
     EXPECT_TRUE(counted) << "no line giving " << positions << " positions";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, SelfPlay, ::testing::Values(RuleCase{0, 0}, RuleCase{4, 2}, RuleCase{1, 1}));
+INSTANTIATE_TEST_SUITE_P(Rules, SelfPlay,
+                         ::testing::Values(RuleCase{"freestyle", 0, 0}, RuleCase{"renju", 4, 2},
+                                           RuleCase{"standard", 1, 1}),
+                         [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
