@@ -24,6 +24,10 @@
 #   --alpha A, --beta B the test's error rates (default 0.05 each)
 #   --concurrency K     games at once (default 1, so that no two engines
 #                       thinking on their own clocks share a core)
+#   --cpu-clock         both engines time their thinks on their own processor
+#                       time (OSTREL_CPU_CLOCK=1), so that other work on the
+#                       machine takes no engine's time; the referee's grace
+#                       grows to 20 s for the wall time that work takes
 #   --out DIR           where the log and the records go (default a new
 #                       folder in /tmp)
 #
@@ -49,6 +53,7 @@ elo1=10
 alpha=0.05
 beta=0.05
 concurrency=1
+cpuClock=
 out=
 
 # The header's usage lines: on stdout for --help, else on stderr with status 2.
@@ -63,6 +68,11 @@ usage() {
 
 while [ $# -gt 0 ]; do
     [ "$1" != --help ] || usage help
+    if [ "$1" = --cpu-clock ]; then
+        cpuClock=1
+        shift
+        continue
+    fi
     [ $# -ge 2 ] || usage
     case "$1" in
         --base) base=$2 ;;
@@ -121,7 +131,11 @@ cmd=("$referee" --match "$games" --openings "$openings" --turn-ms "$turnMs" --co
 if [ -n "$rule" ]; then
     cmd+=(--rule "$rule")
 fi
-cmd+=("$candidate" "$base")
+if [ -n "$cpuClock" ]; then
+    cmd+=(--grace-ms 20000 "OSTREL_CPU_CLOCK=1 $candidate" "OSTREL_CPU_CLOCK=1 $base")
+else
+    cmd+=("$candidate" "$base")
+fi
 
 status=0
 "${cmd[@]}" > "$out/summary.txt" || status=$?

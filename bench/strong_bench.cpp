@@ -12,6 +12,7 @@
 // Exit status: 0 all checks passed, 1 a check failed, 2 bad arguments or a
 // broken position table.
 #include "common.h"
+#include "strong/clock.h"
 #include "strong/strong.h"
 #include "benchPositions.h"
 #include "signatureFile.h"
@@ -35,8 +36,8 @@ struct StrongBenchPosition {
 
 // Every position stops at its depth or after the budget's nodes, whichever
 // comes first (the search looks at its node count every thousand nodes or
-// so, and always finishes its first iteration, so a count may pass the
-// budget).
+// so, and the root's threat searches have budgets of their own, so a count
+// may pass the budget).
 constexpr int kOpeningDepth = 8;
 constexpr int kMidgameDepth = 10;
 constexpr long long kNodeBudget = 40000;
@@ -78,13 +79,15 @@ struct Options {
     int twice = 0;
     int updateSignature = 0;
     const char *only = nullptr;
+    int turnMs = 0; // > 0: each position on this clock instead of its budgets
+    int cpuClock = 0;
     std::string signatureFile = "bench/expected_strong_signature.txt";
 };
 
 struct Result {
     int ran;
     Coord move;
-    int score, depth;
+    int score, depth, selDepth;
     long long nodes;
     double ms;
 };
@@ -100,6 +103,10 @@ static void usage(FILE *out)
             "                     expected signature, default bench/expected_strong_signature.txt\n"
             "                     relative to the current directory (run from the source dir)\n"
             "  --update-signature write this run's signature to that file instead of checking it\n"
+            "  --turn-ms T        think each position under INFO timeout_turn T instead of its depth\n"
+            "                     and node budget, to see the depth a clock buys (no signature check)\n"
+            "  --cpu-clock        time --turn-ms on the process's processor time, so that other work\n"
+            "                     on a busy machine does not shorten the thinks\n"
             "exit status: 0 ok, 1 a check failed, 2 bad arguments or position table\n");
 }
 
@@ -114,6 +121,11 @@ static int parseArgs(int argc, char **argv, Options &opt)
             opt.updateSignature = 1;
         } else if (!strcmp(a, "--signature-file") && next) {
             opt.signatureFile = next;
+            i++;
+        } else if (!strcmp(a, "--cpu-clock")) {
+            opt.cpuClock = 1;
+        } else if (!strcmp(a, "--turn-ms") && next && atoi(next) > 0) {
+            opt.turnMs = atoi(next);
             i++;
         } else if (!strcmp(a, "--only") && next) {
             opt.only = next;
@@ -175,15 +187,17 @@ static void hashValue(uint64_t &h, long long v)
 
 // Searches one position as a fresh game's first think would: no clock, the
 // position's own depth and node budget, the default memory.
-static Result searchPosition(const StrongBenchPosition &pos, int *failures)
+static Result searchPosition(const StrongBenchPosition &pos, int turnMs, int *failures)
 {
     Board board = {}, before = {};
     loadPosition(pos, board);
     copyBoard(board, before);
     StrongLimits limits{};
     limits.turnMs = limits.matchMs = limits.timeLeftMs = -1;
-    limits.maxDepth = pos.maxDepth;
-    limits.maxNodes = pos.maxNodes;
+    limits.maxDepth = turnMs > 0 ? 0 : pos.maxDepth;
+    limits.maxNodes = turnMs > 0 ? 0 : pos.maxNodes;
+    if (turnMs > 0)
+        limits.turnMs = turnMs;
     strongNewGame();
     StrongResult out;
     const auto t0 = std::chrono::steady_clock::now();
@@ -192,7 +206,8 @@ static Result searchPosition(const StrongBenchPosition &pos, int *failures)
 
     char move[16];
     snprintf(move, sizeof move, "%d,%d", out.move.x, out.move.y);
-    printf("%-14s %4d %7s %7d %5d %10lld %9.1f", pos.name, pos.side, move, out.score, out.depth, out.nodes, ms);
+    printf("%-14s %4d %7s %7d %5d %4d %10lld %9.1f %8.0f", pos.name, pos.side, move, out.score, out.depth, out.selDepth,
+           out.nodes, ms, ms > 0 ? out.nodes / ms : 0.0);
     if (!sameBoard(board, before)) {
         printf(" BOARD CHANGED BY SEARCH");
         ++*failures;
@@ -203,19 +218,20 @@ static Result searchPosition(const StrongBenchPosition &pos, int *failures)
     }
     printf("\n");
     fflush(stdout);
-    return Result{1, out.move, out.score, out.depth, out.nodes, ms};
+    return Result{1, out.move, out.score, out.depth, out.selDepth, out.nodes, ms};
 }
 
 // One pass over the table; returns the number of failed checks.
 static int runTable(const Options &opt, Result results[])
 {
     int failures = 0;
-    printf("%-14s %4s %7s %7s %5s %10s %9s\n", "position", "side", "move", "score", "depth", "nodes", "ms");
+    printf("%-14s %4s %7s %7s %5s %4s %10s %9s %8s\n", "position", "side", "move", "score", "depth", "sel", "nodes", "ms",
+           "knps");
     for (int i = 0; i < kNumPositions; i++) {
         results[i].ran = 0;
         if (opt.only && !strstr(kPositions[i].name, opt.only))
             continue;
-        results[i] = searchPosition(kPositions[i], &failures);
+        results[i] = searchPosition(kPositions[i], opt.turnMs, &failures);
     }
     return failures;
 }
@@ -293,6 +309,8 @@ int main(int argc, char **argv)
         usage(stderr);
         return 2;
     }
+    if (opt.cpuClock)
+        clockSetSource(clockCpuNowMs);
     Result first[kNumPositions];
     int failures = runTable(opt, first);
     if (opt.twice) {
@@ -313,7 +331,9 @@ int main(int argc, char **argv)
         }
     printf("\ntotal: %lld nodes, %.1f ms, %.0f nodes per second\n", nodes, ms, ms > 0 ? nodes * 1000.0 / ms : 0.0);
 
-    if (opt.only)
+    if (opt.turnMs > 0)
+        printf("signature not checked (--turn-ms thinks on the clock)\n");
+    else if (opt.only)
         printf("signature not checked (--only runs part of the table)\n");
     else
         failures += checkSignature(opt, first, failures);

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "protocol.h"
+#include "strong/clock.h"
 #include "strong/strong.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <cstdlib>
 #endif
 
 static Coord strongMove(const Board &board, MoveCommand, const GameInfo &info)
@@ -35,6 +38,14 @@ static void strongInfo(const char *key, const GameInfo &info)
 
 int main()
 {
+#ifndef _WIN32
+    // Matches between builds on a shared, busy machine give each engine the
+    // same work a move this way, whatever else runs. A tournament never
+    // sets it: its clock is the wall's.
+    const char *cpuClock = std::getenv("OSTREL_CPU_CLOCK");
+    if (cpuClock && std::strcmp(cpuClock, "1") == 0)
+        clockSetSource(clockCpuNowMs);
+#endif
 #ifdef _WIN32
     // Binary input: a stray Ctrl-Z byte must not read as end of input.
     _setmode(_fileno(stdin), _O_BINARY);

@@ -45,9 +45,9 @@ void expectRecounted(const Position &pos)
                 }
                 const int threat = naiveThreat(shapes);
                 ASSERT_EQ(pos.threat[side][cell], threat) << "side " << side << " cell " << x << "," << y;
-                ASSERT_EQ(pos.worth[side][cell], gWorthTable[combo]);
+                ASSERT_EQ(pos.worth[side][cell], gWorthTable[pos.evalTable[side]][combo]);
                 counts[side][threat]++;
-                worthSum[side] += gWorthTable[combo];
+                worthSum[side] += gWorthTable[pos.evalTable[side]][combo];
             }
         }
     for (int side = 0; side < 2; side++) {

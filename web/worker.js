@@ -8,9 +8,13 @@
 // 'review', size, moves ('x,y;x,y;...'), index, budgetMs, rule} (both
 // engines' verdict on one move of a game, Ostrel Strong's under INFO rule's
 // bits `rule`) or {id, type: 'forbidden', size, moves} (black's forbidden
-// cells under renju after those moves). Messages out: {type: 'ready',
+// cells under renju after those moves) or {id, type: 'lastThink'} (Ostrel
+// Strong's last think behind a move command) or {id, type: 'strongLines',
+// size, moves, rule, budgetMs, count} (its best `count` moves after those
+// moves, each line a think of budgetMs). Messages out: {type: 'ready',
 // greeting} once, then {id, lines, ms}, {id, analysis, ms}, {id, greeting},
-// {id, review, ms} or {id, cells, ms}; {id, error} when something failed. When the engine cannot be loaded: {type: 'failed',
+// {id, review, ms}, {id, cells, ms}, {id, think, ms} or {id, best, ms};
+// {id, error} when something failed. When the engine cannot be loaded: {type: 'failed',
 // error} once, and every request, before or after, is answered {id, error}
 // with that same error, so nothing waits for an engine that never comes.
 /* global importScripts, createOstrelEngine */
@@ -46,6 +50,14 @@ function handle(message) {
       const cells = JSON.parse(api.forbidden(message.size, message.moves));
       if (cells.error) throw new Error(cells.error);
       postMessage({ id, cells, ms: performance.now() - started });
+    } else if (type === 'lastThink') {
+      const reply = JSON.parse(api.lastThink());
+      if (reply.error) throw new Error(reply.error);
+      postMessage({ id, think: reply.think, ms: performance.now() - started });
+    } else if (type === 'strongLines') {
+      const reply = JSON.parse(api.strongLines(message.size, message.moves, message.rule || 0, message.budgetMs, message.count));
+      if (reply.error) throw new Error(reply.error);
+      postMessage({ id, best: reply.lines, ms: performance.now() - started });
     } else if (type === 'engine') {
       postMessage({ id, greeting: message.strong ? api.resetStrong() : api.reset() });
     } else {
@@ -81,6 +93,8 @@ function loaded(module) {
     resetStrong: module.cwrap('ostrelResetStrong', 'string', []),
     review: module.cwrap('ostrelReviewMove', 'string', ['number', 'string', 'number', 'number', 'number']),
     forbidden: module.cwrap('ostrelForbidden', 'string', ['number', 'string']),
+    lastThink: module.cwrap('ostrelLastThink', 'string', []),
+    strongLines: module.cwrap('ostrelStrongLines', 'string', ['number', 'string', 'number', 'number', 'number']),
     protocol: module.cwrap('ostrelProtocol', 'string', ['string']),
     analyse: module.cwrap('ostrelAnalyseAs', 'string', ['number', 'string', 'string']),
   };

@@ -3,6 +3,9 @@
 #include "strong/clock.h"
 
 #include <chrono>
+#ifndef _WIN32
+#include <ctime>
+#endif
 
 // With no INFO at all the engine thinks about a second: long enough to play
 // well, short enough for a person waiting on the move.
@@ -32,9 +35,9 @@ constexpr long long kQuickOnlyMs = 2 * kMarginMs;
 // [StrongRule]: the stones a game under the rule lasts on a 15 by 15 board
 // between engines that defend well; larger boards last a little longer.
 // Overlines that win nothing and caro's blocked fives make games longer.
-constexpr int kGameStones15[] = {70, 80, 70, 80};
+constexpr int kGameStones15[] = {70, 80, 70, 80, 80};
 constexpr int kLargeBoardExtraStones = 10;
-static_assert(sizeof(kGameStones15) / sizeof(kGameStones15[0]) == 4, "one entry per rule");
+static_assert(sizeof(kGameStones15) / sizeof(kGameStones15[0]) == kStrongRules, "one entry per rule");
 // However long the game has run, the rest of the match is shared over at
 // least this many moves of ours: games outlast their expected length.
 constexpr int kMinMovesToPlan = 10;
@@ -64,6 +67,15 @@ void clockSetSource(long long (*nowMs)())
 {
     sNow = nowMs ? nowMs : realNowMs;
 }
+
+#ifndef _WIN32
+long long clockCpuNowMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+#endif
 
 // Match time used since the last time_left, or since the game began when
 // none has come.
@@ -111,7 +123,7 @@ long long matchLeftMs(const StrongLimits &limits)
 // a board of `cells` under `rule`.
 static int movesToPlan(int stones, int cells, int rule)
 {
-    const int ruleIndex = rule >= 0 && rule < 4 ? rule : kRuleFreestyle;
+    const int ruleIndex = rule >= 0 && rule < kStrongRules ? rule : kRuleFreestyle;
     int gameStones = kGameStones15[ruleIndex] + (cells > 15 * 15 ? kLargeBoardExtraStones : 0);
     gameStones = smaller(gameStones, cells);
     const int ours = (gameStones - stones) / 2;

@@ -47,6 +47,12 @@ void clockCharge(long long ms);
 long long clockNowMs();
 void clockSetSource(long long (*nowMs)());
 
+#ifndef _WIN32
+// The process's own processor time in milliseconds: a clock source that
+// other work on the machine does not advance.
+long long clockCpuNowMs();
+#endif
+
 // A moment on clockNowMs() past which a stage must stop, or kNoDeadline.
 // Stages read it every so many nodes, never per node.
 constexpr long long kNoDeadline = LLONG_MAX;

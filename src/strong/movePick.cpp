@@ -3,12 +3,7 @@
 // other side; the next move is the best left, equal scores in cell order.
 #include "strong/movePick.h"
 
-// A cell's attack counts a little more than its defence: a threat made
-// moves the game, a threat taken only holds it.
-constexpr int kAttackNumer = 5;
-constexpr int kAttackDenom = 4;
-constexpr int kKillerBonus[2] = {400, 300}; // [killer slot]
-constexpr int kTtBonus = 1 << 28;
+#include "strong/evalParams.h"
 
 int threatLevel(const Position &pos)
 {
@@ -25,13 +20,13 @@ static int cellScore(const Position &pos, int c, const PickHints &hints)
     const int us = pos.sideToMove;
     int score = worthAt(pos, us, c) * kAttackNumer / kAttackDenom + worthAt(pos, us ^ 1, c);
     if (threatAt(pos, us, c) >= kThreatFour)
-        score += 50;
+        score += kFourMoveBonus;
     if (c == hints.killer[0])
         score += kKillerBonus[0];
     else if (c == hints.killer[1])
         score += kKillerBonus[1];
     if (hints.history)
-        score += hints.history[c] >> 6;
+        score += hints.history[c] >> kHistoryShift;
     return score;
 }
 

@@ -95,7 +95,7 @@ static void scoreCell(Position *pos, int cell)
             }
         }
         pos->threat[s][cell] = gThreatTable[combo];
-        pos->worth[s][cell] = gWorthTable[combo];
+        pos->worth[s][cell] = gWorthTable[pos->evalTable[s]][combo];
     }
 }
 
@@ -152,6 +152,8 @@ void positionSetKinds(Position *pos, const Board &board, int side, int kind0, in
     pos->fiveKind[1] = static_cast<uint8_t>(kind1);
     pos->wide = kind0 != kFiveFreestyle || kind1 != kFiveFreestyle;
     pos->renjuBlack = renjuBlack;
+    for (int s = 0; s < 2; s++)
+        pos->evalTable[s] = static_cast<uint8_t>(evalTableOf(s ? kind1 : kind0, renjuBlack < 0 ? -1 : renjuBlack == s));
     pos->box[0] = pos->box[2] = side;
     pos->box[1] = pos->box[3] = -1;
     for (int c = 0; c < kPadCells; c++)
@@ -340,16 +342,6 @@ int findThreat(const Position &pos, int side, int least)
                 return c;
         }
     return kNoCell;
-}
-
-// The side to move's threats are worth more: it plays first.
-constexpr int kToMoveNumer = 3;
-constexpr int kToMoveDenom = 2;
-
-int evaluatePosition(const Position &pos)
-{
-    const int us = pos.sideToMove;
-    return pos.worthSum[us] * kToMoveNumer / kToMoveDenom - pos.worthSum[us ^ 1];
 }
 
 // Whether a run of `run` stones through `cell` along d wins for its owner.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common.h"
+#include "strong/eval.h"
 #include "strong/shapes.h"
 
 // Cells are indexed on a board padded by 4 wall cells each side, so a
@@ -37,6 +38,7 @@ inline int cellY(int cell)
 struct Position {
     int side;                     // the in-play side length
     uint8_t fiveKind[2];          // [side]: what wins for it (FiveKind)
+    uint8_t evalTable[2];         // [side]: the worths it plays by (EvalTable)
     bool wide;                    // some side's shapes need wide keys
     int renjuBlack;               // the side renju forbids moves, or -1
     // [cell]: renjuBlack's check with every three taken as real flags it.
@@ -138,15 +140,13 @@ inline int threatAt(const Position &pos, int side, int cell)
 
 inline int worthAt(const Position &pos, int side, int cell)
 {
-    return flaggedButLegal(pos, side, cell) ? gWorthTable[pos.combo[side][cell]] : pos.worth[side][cell];
+    return flaggedButLegal(pos, side, cell) ? gWorthTable[pos.evalTable[side]][pos.combo[side][cell]]
+                                            : pos.worth[side][cell];
 }
 
 // The first in-play empty cell (in cells[] order) where `side` has a threat
 // of at least `least`, or kNoCell.
 int findThreat(const Position &pos, int side, int least);
-
-// The static evaluation from the side to move's view.
-int evaluatePosition(const Position &pos);
 
 // The hash of the stones alone, from scratch (tests check the kept one).
 uint64_t zobristOf(int cell, int colour);

@@ -8,20 +8,11 @@
 #include <cstring>
 
 #include "strong/clock.h"
+#include "strong/evalParams.h"
 #include "strong/movePick.h"
 #include "strong/vcf.h"
 
 constexpr int kMaxPly = 96;
-constexpr int kLeafVcfFours = 6;
-constexpr long long kLeafVcfNodes = 400;
-// Quiet nodes try the best few; the picker's order is good enough that a
-// 25th move rarely matters more than the depth the cap buys.
-constexpr int kMaxQuietMoves = 24;
-// Plies past the nominal depth spent answering straight fours to come.
-constexpr int kThreatExtension = 6;
-constexpr int kAspirationFrom = 5;
-constexpr int kAspirationWindow = 60;
-constexpr int kEvalBound = 20000;
 constexpr long long kCheckEvery = 1024;  // nodes between readings of the clock
 
 enum Bound : uint8_t { kBoundNone, kBoundUpper, kBoundLower, kBoundExact };
@@ -67,6 +58,7 @@ struct SearchState {
     long long nextCheck;     // the node count at which the limits are read next
     int rootScore;           // the score of the root's best move so far
     bool stopped;
+    int selDepth;            // the deepest ply reached
     int killer[kMaxPly][2];
     int history[2][kPadCells];
     int pvLength[kMaxPly];
@@ -167,13 +159,15 @@ static void rememberCut(SearchState *st, const Position &pos, int move, int dept
     }
     int &h = st->history[pos.sideToMove][move];
     h += depth * depth;
-    if (h > (1 << 20))
-        h = 1 << 20;
+    if (h > kHistoryMax)
+        h = kHistoryMax;
 }
 
 static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNode, SearchState *st)
 {
     st->pvLength[ply] = ply;
+    if (ply > st->selDepth)
+        st->selDepth = ply;
     // The leaves' VCF adds its fours to the count in jumps, so the limits
     // are read once the count passes a mark, not on a multiple.
     if (++st->nodes >= st->nextCheck) {
@@ -192,7 +186,8 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
     if (pos->threatCount[us ^ 1][kThreatFive] >= 2)
         return -(kMate - ply - 2);
     const int level = threatLevel(*pos);
-    if (level < 2 && (pos->threatCount[us][kThreatFourOpen] || pos->threatCount[us][kThreatFourFour]))
+    if (level < 2 && (pos->threatCount[us][kThreatFourOpen] || pos->threatCount[us][kThreatFourFour]) &&
+        (ply > 0 || !st->limits->rootSearched))
         return kMate - ply - 3;
     if (ply >= kMaxPly - 2)
         return leafScore(pos, ply, st);
@@ -240,7 +235,9 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         if (tried == 0) {
             score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, pvNode, st);
         } else {
-            const int reduction = depth >= 3 && tried >= 3 && quiet ? (tried >= 8 ? 2 : 1) : 0;
+            const int reduction = depth >= kReduceFromDepth && tried >= kReduceFromMove && quiet
+                                      ? (tried >= kReduceMoreFromMove ? 2 : 1)
+                                      : 0;
             score = -pvs(pos, -alpha - 1, -alpha, newDepth - reduction, ply + 1, false, st);
             if (score > alpha && reduction)
                 score = -pvs(pos, -alpha - 1, -alpha, newDepth, ply + 1, false, st);
@@ -290,21 +287,11 @@ static int searchIteration(Position *pos, int depth, int lastScore, SearchState 
         const int score = pvs(pos, alpha, beta, depth, 0, true, st);
         if (st->stopped || (score > alpha && score < beta))
             return score;
-        window *= 4;
-        if (window > 2000)
+        window *= kAspirationGrowth;
+        if (window > kAspirationMax)
             return pvs(pos, -kInfinity, kInfinity, depth, 0, true, st);
     }
 }
-
-// How far past the plan's soft time the next iteration may begin, in
-// percent: a best move that changed or a score that fell asks for a longer
-// look, a best move that held for several iterations for a shorter one.
-constexpr int kUnstablePercent = 200;
-constexpr int kFallingPercent = 150;
-constexpr int kStablePercent = 70;
-constexpr int kFallingScore = 30;
-constexpr int kStableIterations = 4;
-constexpr int kTimeTrendFrom = 4; // shallower iterations change their minds too often to read
 
 static int softPercent(int depth, bool changed, int stableFor, int score, int lastScore)
 {
@@ -321,6 +308,7 @@ static void keepIteration(const SearchState *st, int score, int depth, SearchOut
     out->move = st->pv[0][0];
     out->score = score;
     out->depth = depth;
+    out->selDepth = st->selDepth;
     out->pvLength = st->pvLength[0] < kStrongMaxPv ? st->pvLength[0] : kStrongMaxPv;
     for (int i = 0; i < out->pvLength; i++)
         out->pv[i] = st->pv[0][i];
@@ -333,6 +321,7 @@ void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
     st->nodes = 0;
     st->nextCheck = kCheckEvery;
     st->stopped = false;
+    st->selDepth = 0;
     // Killers and history start afresh each think: only the table carries
     // over, and a think under depth or node limits empties that too.
     std::memset(st->killer, 0xff, sizeof(st->killer));
@@ -340,6 +329,7 @@ void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
     out->move = kNoCell;
     out->score = 0;
     out->depth = 0;
+    out->selDepth = 0;
     out->pvLength = 0;
     const int maxDepth = limits.maxDepth > 0 ? limits.maxDepth : kMaxPly - 4;
     int lastScore = 0, stableFor = 0;

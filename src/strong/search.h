@@ -19,12 +19,16 @@ struct SearchLimits {
     int maxDepth;          // 0: no limit
     long long maxNodes;    // 0: no limit
     const bool *rootMoves; // [cell]: the moves the root may play; null for all
+    bool rootSearched;     // the root searches its moves even when a straight
+                           // four to make decides the game, so that a cell
+                           // it may not play is never its answer
 };
 
 struct SearchOutcome {
     int move;
     int score;
     int depth;
+    int selDepth;
     long long nodes;
     int pvLength;
     int pv[kStrongMaxPv];

@@ -3,21 +3,12 @@
 // down, each found by trying every move in the line.
 #include "strong/shapes.h"
 
+#include "strong/eval.h"
+
 uint8_t gShapeTable[2][kLineKeys];
 uint8_t gThreatTable[1 << 12];
-int16_t gWorthTable[1 << 12];
 
 constexpr int kOwn = 1;
-
-// [shape]: the worth of a cell whose stone would make the shape. The cell
-// sums its four lines, so a shape's stones are counted at every cell that
-// extends them.
-constexpr int16_t kShapeWorth[kShapes] = {0, 2, 6, 8, 24, 30, 120, 400};
-static_assert(sizeof(kShapeWorth) / sizeof(kShapeWorth[0]) == kShapes, "one worth per shape");
-
-// [threat]: what a combination is worth beyond its lines' sum.
-constexpr int16_t kThreatBonus[kThreats] = {0, 0, 0, 120, 0, 300, 300, 0, 0};
-static_assert(sizeof(kThreatBonus) / sizeof(kThreatBonus[0]) == kThreats, "one bonus per threat");
 
 // Whether the centre (an own stone) lies in a run of five or more.
 static bool fiveThroughCentre(const int line[9])
@@ -154,15 +145,9 @@ static void fillThreats()
 {
     for (int combo = 0; combo < (1 << 12); combo++) {
         int count[kShapes] = {};
-        int worth = 0;
-        for (int d = 0; d < 4; d++) {
-            const int shape = (combo >> (3 * d)) & 7;
-            count[shape]++;
-            worth += kShapeWorth[shape];
-        }
-        const Threat threat = threatOf(count);
-        gThreatTable[combo] = threat;
-        gWorthTable[combo] = static_cast<int16_t>(worth + kThreatBonus[threat]);
+        for (int d = 0; d < 4; d++)
+            count[(combo >> (3 * d)) & 7]++;
+        gThreatTable[combo] = threatOf(count);
     }
 }
 
@@ -173,6 +158,7 @@ void shapesInit()
         return;
     fillShapes();
     fillThreats();
+    evalInit();
     done = true;
 }
 

@@ -52,9 +52,9 @@ inline int keySlot(int k)
 extern uint8_t gShapeTable[2][kLineKeys];
 
 // [the four shapes, 3 bits each, direction 0 lowest]: the cell's threat
-// and its worth to the side that would play there.
+// for the side that would play there (its worth is the evaluation's:
+// eval.h).
 extern uint8_t gThreatTable[1 << 12];
-extern int16_t gWorthTable[1 << 12];
 
 // What wins along a line. Freestyle: five or more. Exact: five, not more
 // (the standard rule, and black under renju). Caro: six or more, or

@@ -66,6 +66,7 @@ struct StrongResult {
     Coord move;       // an empty in-play cell
     int score;
     int depth;        // the last iteration completed
+    int selDepth;     // the deepest ply the search reached
     long long nodes;
     int elapsedMs;
     int pvLength;
@@ -85,3 +86,18 @@ void strongInfoSet(const char *key);
 // not changed. Black, for renju, is the side with more stones; with equal
 // counts the side to move is black (it moved first).
 void strongThink(const Board &board, const StrongLimits &limits, StrongResult *result);
+
+// [x][y]: true for a cell the root must not play.
+using CellMask = bool[kMaxSide][kMaxSide];
+
+// strongThink with the cells of `excluded` left out of the root: neither a
+// quick answer nor the search plays one, so that an analysis can ask for
+// the best move besides those it has. Null leaves out nothing, as
+// strongThink. When no move outside the mask can be searched (a five to
+// block on an excluded cell), the answer may still be an excluded cell.
+void strongThinkExcluding(const Board &board, const StrongLimits &limits, const CellMask *excluded,
+                          StrongResult *result);
+
+// Whether `score` is the win the root's threat search proved: a win whose
+// length the threat search does not count.
+bool strongUncountedWin(int score);

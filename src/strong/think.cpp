@@ -3,42 +3,13 @@
 #include <cstring>
 
 #include "strong/clock.h"
+#include "strong/evalParams.h"
 #include "strong/movePick.h"
 #include "strong/search.h"
 #include "strong/strong.h"
 #include "strong/vcf.h"
 #include "strong/vct.h"
 
-constexpr int kRootVcfFours = 30;
-// Under depth or node limits (tests, the bench) the root's threat searches
-// have node budgets, so that a result depends on the position alone.
-constexpr long long kRootVcfNodes = 200000;
-constexpr long long kRootVctNodes = 60000;
-constexpr int kDefenceShare = 10; // each candidate's check gets this fraction
-// Under a clock each stage has a share of the hard limit, counted from the
-// think's start, and the hard limit itself ends everything. The win by
-// fours comes first and may run to an eighth of it; our threats end by a
-// tenth, the other side's by a fifth, the defence marking by two fifths:
-// the rest is the search's. At long turns the threat searches also stop at
-// a node cap: past it they rarely prove what they have not yet proved, and
-// the search makes better use of the time.
-constexpr int kVcfSharePercent = 12;
-constexpr int kVctSharePercent = 10;
-constexpr int kTheirVctSharePercent = 20;
-constexpr int kDefenceSharePercent = 40;
-constexpr long long kMaxVctNodes = 400000;
-// With no time to search (timeout_turn 0, a match clock run out) the win
-// by fours still gets a short look: a few thousand fours take a few
-// milliseconds.
-constexpr long long kQuickVcfNodes = 2000;
-// Threat searches at the root: ours once, the other side's once and then
-// once after each of our best-ordered candidates when it has one.
-constexpr int kRootVctThreats = 12;
-// Filtering the root by the other side's threat search: over 40
-// candidates it cost more time than it saved games at 300 ms a move; over
-// the best 12 it breaks even there and has more budget at longer times.
-constexpr bool kDefendThreats = true;
-constexpr int kDefenceCandidates = 12;
 // What a win by threats scores: proved against the answers the threat
 // search knows (the fours' blocks, the cells that stop a straight four, the
 // defender's fours), its length not counted.
@@ -197,6 +168,48 @@ static void markForbidden(Position *pos)
         sForbidden[pos->cells[i]] = positionForbidden(*pos, pos->cells[i]);
 }
 
+// [cell]: the cells the root must not play, when sExcluding.
+static bool sExcluded[kPadCells];
+static bool sExcluding = false;
+
+static void markExcluded(const CellMask *excluded)
+{
+    sExcluding = excluded != nullptr;
+    if (!sExcluding)
+        return;
+    std::memset(sExcluded, 0, sizeof(sExcluded));
+    for (int x = 0; x < size; x++)
+        for (int y = 0; y < size; y++)
+            sExcluded[cellOf(x, y)] = (*excluded)[x][y];
+}
+
+// Whether the root may not play `cell`: renju's black's forbidden cells and
+// those left out by the caller.
+static bool rootRefuses(int cell, bool renjuBlack)
+{
+    return (renjuBlack && sForbidden[cell]) || (sExcluding && sExcluded[cell]);
+}
+
+// With cells left out, the search's shortcuts at the root (a five, a
+// straight four to make) may name a left-out cell, or no cell at all: such
+// a win on a cell the root may play is answered here instead. Returns the
+// cell or kNoCell.
+static int allowedWin(const Position &pos, bool renjuBlack, StrongResult *result)
+{
+    const int us = pos.sideToMove;
+    const int plies[2] = {1, 3};
+    const int least[2] = {kThreatFive, threatLevel(pos) < 2 ? kThreatFourFour : kThreats};
+    for (int k = 0; k < 2; k++)
+        for (int i = 0; i < pos.cellCount; i++) {
+            const int c = pos.cells[i];
+            if (pos.stone[c] == kCellEmpty && pos.threat[us][c] >= least[k] && !rootRefuses(c, renjuBlack)) {
+                result->score = kMate - plies[k];
+                return c;
+            }
+        }
+    return kNoCell;
+}
+
 // The best-ordered move that is not forbidden, else the first such empty
 // cell; kNoCell when every empty cell is forbidden.
 static int firstLegal(const Position &pos)
@@ -250,17 +263,21 @@ static int firstAllowed(const Position &pos, const bool *rootMoves)
 // null when the search may play any move.
 static const bool *rootMovesOf(const Position &pos, bool defend, bool renjuBlack, bool *allowed)
 {
-    if (!renjuBlack)
+    if (!renjuBlack && !sExcluding)
         return defend ? allowed : nullptr;
     // Renju's black searches only its legal moves at the root, by the
     // same full check the search asks of the cells its position flags.
     bool any = false;
     for (int i = 0; i < pos.cellCount; i++) {
         const int c = pos.cells[i];
-        allowed[c] = (defend ? allowed[c] : true) && !sForbidden[c];
+        allowed[c] = (defend ? allowed[c] : true) && !rootRefuses(c, renjuBlack);
         any = any || (allowed[c] && pos.stone[c] == kCellEmpty);
     }
-    return any ? allowed : nullptr;
+    if (any || !sExcluding || !defend)
+        return any ? allowed : nullptr;
+    // Every defence is left out: the other moves outside the mask, though
+    // the threat stands.
+    return rootMovesOf(pos, false, renjuBlack, allowed);
 }
 
 // No quick answer: the defences, then the search within the plan. Returns
@@ -275,11 +292,12 @@ static int searchAnswer(const StrongLimits &limits, bool fixed, bool renjuBlack,
     SearchOutcome outcome;
     outcome.move = kNoCell;
     if (stages.search && !deadlinePassed(stages.hardBy)) {
-        const SearchLimits searchLimits{start,          plan.softMs,     plan.hardMs, !fixed, limits.maxDepth,
-                                        limits.maxNodes, rootMoves};
+        const SearchLimits searchLimits{start,           plan.softMs,     plan.hardMs, !fixed,
+                                        limits.maxDepth, limits.maxNodes, rootMoves,   sExcluding};
         searchRun(&sRoot, searchLimits, &outcome);
         result->nodes += outcome.nodes;
         result->depth = outcome.depth;
+        result->selDepth = outcome.selDepth;
     }
     if (outcome.move == kNoCell)
         return firstAllowed(sRoot, rootMoves);
@@ -295,6 +313,17 @@ void strongInfoSet(const char *key)
 }
 
 void strongThink(const Board &board, const StrongLimits &limits, StrongResult *result)
+{
+    strongThinkExcluding(board, limits, nullptr, result);
+}
+
+bool strongUncountedWin(int score)
+{
+    return score == kVctWinScore;
+}
+
+void strongThinkExcluding(const Board &board, const StrongLimits &limits, const CellMask *excluded,
+                          StrongResult *result)
 {
     const long long start = clockNowMs();
     std::memset(result, 0, sizeof(*result));
@@ -320,12 +349,15 @@ void strongThink(const Board &board, const StrongLimits &limits, StrongResult *r
         stones += sRoot.stone[sRoot.cells[i]] != kCellEmpty;
     const TimePlan plan = planTime(limits, stones, sRoot.cellCount);
     const StageLimits stages = stageLimits(fixed, start, plan);
+    markExcluded(excluded);
     int cell = quickAnswer(&sRoot, stages, result);
-    if (renjuBlack && cell != kNoCell && sForbidden[cell]) {
+    if (cell != kNoCell && rootRefuses(cell, renjuBlack)) {
         cell = kNoCell;
         result->score = 0;
         result->pvLength = 0;
     }
+    if (cell == kNoCell && sExcluding)
+        cell = allowedWin(sRoot, renjuBlack, result);
     if (cell == kNoCell)
         cell = searchAnswer(limits, fixed, renjuBlack, start, plan, stages, result);
     // The picker is left empty when renju's black can stop a five only on

@@ -900,6 +900,129 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
+  // Ostrel Strong's view: its analysis lines and the evaluation bar as the
+  // page shows them.
+  async function strongLines(page) {
+    return page.$$eval('#strong-body table.strong-lines tbody tr', (rows) => rows.map((tr) => ({
+      cell: tr.dataset.cell,
+      move: tr.querySelector('.line-move').textContent,
+      evaluation: tr.querySelector('.line-eval').textContent,
+    })));
+  }
+
+  async function evaluationBar(page) {
+    return page.$eval('#eval-bar', (bar) => ({
+      hidden: bar.hidden, black: bar.dataset.black, winner: bar.dataset.winner, text: bar.textContent.trim(),
+    }));
+  }
+
+  // Black to move: white's closed four has one block; black's open three
+  // wins by making an open four at either end.
+  const strongCases = [
+    {
+      what: 'a four to block',
+      moves: '2,3;3,3;7,7;4,3;7,8;5,3;12,12;6,3',
+      best: ['7,3'],
+      lines: 1,
+      winner: '',
+    },
+    {
+      what: 'an open four to make',
+      moves: '4,7;0,0;5,7;0,14;6,7;14,0',
+      best: ['3,7', '7,7'],
+      lines: 3,
+      winner: 'black',
+    },
+  ];
+  for (const c of strongCases) {
+    it(`Analyse position gives Ostrel Strong's best moves and its evaluation bar: ${c.what}`, async () => {
+      const { page, errors } = await openPage(`#size=15&you=black&opponent=strong&think=300&moves=${c.moves}`);
+      assert.equal((await evaluationBar(page)).text, 'No evaluation yet');
+      await page.click('#analyse');
+      await settled(page);
+      const lines = await strongLines(page);
+      assert.equal(lines.length, c.lines, JSON.stringify(lines));
+      assert.ok(c.best.includes(lines[0].cell), `first line ${lines[0].cell}`);
+      const [x, y] = lines[0].cell.split(',').map(Number);
+      assert.equal(lines[0].move, nameOf(x, y, 15));
+      assert.equal(new Set(lines.map((l) => l.cell)).size, lines.length, 'each line a different move');
+      const bar = await evaluationBar(page);
+      assert.equal(bar.hidden, false);
+      assert.equal(bar.winner, c.winner);
+      assert.equal(bar.text, lines[0].evaluation);
+      if (c.winner === 'black') {
+        assert.equal(bar.black, '100');
+        assert.match(bar.text, /^Black wins in \d+$/);
+      } else {
+        assert.ok(Number(bar.black) > 0 && Number(bar.black) < 100, bar.black);
+        assert.match(bar.text, /^Black \d+% · White \d+%$/);
+      }
+      // The design engine's analysis stays beside it.
+      assert.match(await page.textContent('#panel-body .who'), /Analysis of the position, black to move/);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  it('after each of Ostrel Strong\'s moves the bar, its depth, speed and line; Show best line draws the line', async () => {
+    const { page, errors } = await openPage('#size=15&you=black&opponent=strong&think=300&moves=7,7;8,8');
+    await clickCell(page, 6, 6);
+    const bar = await evaluationBar(page);
+    assert.equal(bar.hidden, false);
+    assert.ok(Number(bar.black) > 0 && Number(bar.black) < 100, JSON.stringify(bar));
+    assert.match(await page.textContent('#strong-body .who'), /Move 4: Ostrel Strong \(white\)/);
+    assert.ok(Number(await page.textContent('[data-field="strong-depth"]')) > 0);
+    assert.match(await page.textContent('[data-field="strong-speed"]'), /^\d+ nodes in \d+ ms, \d+ k nodes\/s$/);
+    // The line starts with the move the engine played.
+    const line = (await page.textContent('[data-field="strong-line"]')).split(' ');
+    const played = (await stones(page)).at(-1);
+    assert.equal(line[0], nameOf(played[0], played[1], 15));
+    const ghosts = () => page.$$eval('#board [data-line-cell]', (els) => els.map((e) => e.dataset.lineCell));
+    assert.deepEqual(await ghosts(), []);
+    await page.check('#best-line');
+    const drawn = await ghosts();
+    assert.equal(drawn.length, line.length - 1);
+    assert.deepEqual(drawn.map((c) => { const [x, y] = c.split(',').map(Number); return nameOf(x, y, 15); }), line.slice(1));
+    await page.uncheck('#best-line');
+    assert.deepEqual(await ghosts(), []);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('under renju no analysis advises black\'s forbidden cell', async () => {
+    // Black's j8 (9,7) would make two open threes: the best move without
+    // the rule, forbidden under it.
+    const { page, errors } = await openPage('#size=15&you=black&rule=renju&moves=7,7;0,0;8,7;0,14;9,8;14,0;9,9;14,14');
+    assert.equal(await page.getAttribute('#board [data-forbidden="9,7"]', 'aria-label'), 'j8 forbidden for black');
+    await page.check('#heat');
+    await page.check('#best-line');
+    await page.click('#analyse');
+    await settled(page);
+    const lines = await strongLines(page);
+    assert.equal(lines.length, 3);
+    for (const l of lines) assert.notEqual(l.cell, '9,7');
+    const panel = await page.evaluate(() => ({
+      move: document.querySelector('#panel-body [data-field="move"]').textContent,
+      candidates: [...document.querySelectorAll('#panel-body table.candidates tbody tr')].map((tr) => tr.dataset.cell),
+      line: [...document.querySelectorAll('#panel-body ol.line li')].map((li) => li.dataset.cell),
+      note: document.querySelector('#panel-body [data-field="left-out"]')?.textContent ?? null,
+    }));
+    assert.notEqual(panel.move, 'j8');
+    assert.ok(panel.candidates.length > 0 && !panel.candidates.includes('9,7'), JSON.stringify(panel.candidates));
+    assert.ok(!panel.line.includes('9,7'));
+    assert.match(panel.note, /forbidden cells are left out/);
+    assert.equal(await page.locator('#board .heat rect[x="311"][y="231"]').count(), 0);
+    // The best line drawn starts on a cell black may play (white may play
+    // j8 later in it).
+    assert.notEqual(await page.getAttribute('#board [data-line="1"]', 'data-line-cell'), '9,7');
+    // Its advice plays: the first line's cell is taken, not refused.
+    const [x, y] = lines[0].cell.split(',').map(Number);
+    await clickCell(page, x, y);
+    assert.deepEqual((await stones(page)).slice(8, 9), [[x, y]]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   it('plays from the keyboard: arrow keys move the cursor, Enter plays', async () => {
     const { page } = await openPage('#size=15&you=black&moves=');
     await page.focus('#board');

@@ -13,9 +13,15 @@ import { createPanel } from './panel.js';
 import { createRecordsView } from './recordsView.js';
 import { statusOf } from './status.js';
 import { reviewMarkup, graphMarkup } from './review.js';
+import {
+  viewFits, bestLineStones, renderEvaluationBar, strongViewMarkup,
+} from './strongView.js';
 
 // Ostrel Strong's think time per reviewed move.
 const REVIEW_BUDGET_MS = 300;
+// Ostrel Strong's analysis: this many lines, each a think of the game's
+// think time.
+const STRONG_LINES = 3;
 
 const $ = (id) => document.getElementById(id);
 
@@ -55,6 +61,9 @@ const state = {
   judging: false,
   // Why the person's last click played nothing, for the status line.
   refused: null,
+  // Ostrel Strong's view (see strongView.js): the think behind its last
+  // move, or its analysis lines; null when there is none.
+  strongView: null,
 };
 window.ostrelPage = state;
 
@@ -162,7 +171,7 @@ function renderBoard() {
     last: game.moves.length ? game.moves[game.moves.length - 1] : null,
     five: result.five,
     heat: heatOn ? decision.analysis.pointScore : null,
-    line: lineStones(decision),
+    line: shownBestLine() || lineStones(decision),
     forbidden: state.forbidden,
     mark: state.hover,
     showNumbers: $('numbers').checked,
@@ -174,8 +183,8 @@ function render() {
   $('status').textContent = status.text;
   document.body.dataset.state = status.kind;
   const decision = shownDecision();
-  document.body.dataset.analysis = decision && (decision.kind === 'search' || decision.kind === 'position')
-    && !decision.analysis && !decision.error
+  document.body.dataset.analysis = (decision && (decision.kind === 'search' || decision.kind === 'position')
+    && !decision.analysis && !decision.error) || (state.strongView && state.strongView.pending)
     ? 'pending' : 'idle';
   $('undo').disabled = Boolean(state.review) || state.thinking || undoCount(state.game, personColour()) === 0;
   $('play-on').hidden = status.kind !== 'held';
@@ -190,6 +199,7 @@ function render() {
   $('rule').title = $('rule').disabled
     ? 'Ostrel as designed plays freestyle only; choose Ostrel Strong to play another rule' : '';
   panel.render(decision, state.game.size);
+  renderStrongView();
   renderReview();
   renderBoard();
   const link = formatHash(state.game, linkSettings());
@@ -300,6 +310,7 @@ async function engineMoves() {
     error: null,
   };
   state.decisions.set(moveIndex, decision);
+  if (reply.strong && command !== 'BEGIN') askLastThink(generation, moveIndex, decision.colour);
   proceed();
   // The analysis retraces Ostrel as designed; Ostrel Strong's move has none.
   if (decision.kind === 'search') analyse(decision, generation);
@@ -310,6 +321,7 @@ async function engineMoves() {
 async function analyse(decision, generation) {
   try {
     const reply = await session.analyse(state.game, decision.moveIndex, decision.command);
+    if (state.game.rule === RENJU) reply.analysis = await leaveOutForbidden(reply.analysis, state.game, decision);
     decision.analysis = reply.analysis;
     decision.analysisMs = reply.ms;
   } catch (e) {
@@ -320,6 +332,108 @@ async function analyse(decision, generation) {
 
 function engineToMove() {
   return !outcome(state.game).over && sideToMove(state.game) === engineColour();
+}
+
+// ---------------------------------------------------------------------------
+// Ostrel Strong's view: the evaluation bar, its line on the board, its
+// think behind each of its moves and its analysis lines.
+
+function shownStrongView() {
+  return viewFits(state.strongView, state.game) ? state.strongView : null;
+}
+
+// The best line's stones when "Show best line" is on and the board shows
+// the position it starts from; null otherwise.
+function shownBestLine() {
+  if (!$('best-line').checked) return null;
+  const stones = bestLineStones(shownStrongView(), state.game);
+  return stones.length ? stones : null;
+}
+
+function renderStrongView() {
+  const view = shownStrongView();
+  const bar = $('eval-bar');
+  bar.hidden = Boolean(state.review) || (state.opponent !== 'strong' && !view);
+  renderEvaluationBar(bar, view);
+  $('strong-view').hidden = !view;
+  $('strong-body').innerHTML = strongViewMarkup(view, state.game.size);
+  $('analyse').title = state.opponent === 'strong'
+    ? `Ostrel Strong's best ${STRONG_LINES} moves for the side to move, each thinking the game's think time; `
+      + 'and Ostrel as designed\'s analysis with BOARD\'s settings'
+    : 'Analyse the position on the board for the side to move, with BOARD\'s settings';
+}
+
+// The think behind Ostrel Strong's move number `moveIndex` + 1.
+async function askLastThink(generation, moveIndex, colour) {
+  const view = {
+    source: 'move', moves: state.game.moves.slice(0, moveIndex), toMove: colour, lines: null, pending: true, error: null,
+  };
+  state.strongView = view;
+  try {
+    const reply = await engine.lastThink();
+    view.lines = [reply.think];
+  } catch (e) {
+    if (e.stopped) return;
+    view.error = e.message;
+  }
+  view.pending = false;
+  if (generation === state.generation && state.strongView === view) render();
+}
+
+// Ostrel Strong's best moves in the position on the board, under the
+// game's rule.
+async function askStrongLines(generation) {
+  const { game } = state;
+  const view = {
+    source: 'analysis', moves: game.moves.slice(), toMove: sideToMove(game), lines: null, pending: true, error: null,
+  };
+  state.strongView = view;
+  try {
+    const reply = await engine.strongLines(game.size, game.moves, game.rule, state.thinkMs, STRONG_LINES);
+    view.lines = reply.best;
+  } catch (e) {
+    if (e.stopped) return;
+    view.error = e.message;
+  }
+  view.pending = false;
+  if (generation === state.generation && state.strongView === view) render();
+}
+
+// Under renju Ostrel as designed, which knows no forbidden moves, may
+// advise one: its analysis `a` of the position before move
+// `decision.moveIndex` of `game` is given back without black's forbidden
+// cells. Candidates and heat on them are left out (its move becomes the
+// best candidate left), and its line stops before black's first forbidden
+// move.
+async function leaveOutForbidden(a, game, decision) {
+  if (!a.hasMove) return a;
+  const root = game.moves.slice(0, decision.moveIndex);
+  const at = (cells, c) => cells.some((f) => f.x === c[0] && f.y === c[1]);
+  const rootForbidden = decision.colour === BLACK ? await forbiddenAfter({ ...game, moves: root }, root.length) : [];
+  let lineLength = a.line.length;
+  for (let i = 0; i < a.line.length; i++) {
+    if (colourOfMove(root.length + i) !== BLACK) continue;
+    const prefix = [...root, ...a.line.slice(0, i).map(([x, y]) => ({ x, y }))];
+    if (at(await forbiddenAfter({ ...game, moves: prefix }, prefix.length), a.line[i])) {
+      lineLength = i;
+      break;
+    }
+  }
+  const candidates = a.candidates.filter((c) => !at(rootForbidden, c.cell));
+  const moved = at(rootForbidden, a.move) && candidates.length > 0;
+  const best = moved ? candidates.reduce((b, c) => (c.value > b.value ? c : b)) : null;
+  return {
+    ...a,
+    candidates,
+    move: moved ? best.cell : a.move,
+    score: moved ? best.value : a.score,
+    reason: moved || a.reasonCells.some((c) => at(rootForbidden, c)) ? 'none' : a.reason,
+    reasonCells: moved ? [] : a.reasonCells,
+    line: moved ? [best.cell] : a.line.slice(0, lineLength),
+    lineEndsForced: moved || lineLength < a.line.length ? 0 : a.lineEndsForced,
+    pointScore: a.pointScore.map((column, x) => column.map((v, y) => (at(rootForbidden, [x, y]) ? 0 : v))),
+    forbiddenLeftOut: rootForbidden.length > 0 || lineLength < a.line.length,
+  };
 }
 
 // ---------------------------------------------------------------------------
@@ -419,6 +533,7 @@ function setGame(game, person, held = false) {
   state.failed = null;
   state.decisions = new Map();
   state.positionDecision = null;
+  state.strongView = null;
   state.hover = null;
   state.refused = null;
   state.judging = false;
@@ -466,6 +581,7 @@ async function analysePosition() {
     error: null,
   };
   state.positionDecision = decision;
+  if (state.opponent === 'strong') askStrongLines(generation);
   render();
   await analyse(decision, generation);
 }
@@ -609,7 +725,7 @@ function wire() {
     render();
   });
   $('analyse').addEventListener('click', analysePosition);
-  for (const id of ['numbers', 'heat', 'show-line']) $(id).addEventListener('change', renderBoard);
+  for (const id of ['numbers', 'heat', 'show-line', 'best-line']) $(id).addEventListener('change', renderBoard);
   $('review-start').addEventListener('click', startReview);
   $('review-close').addEventListener('click', closeReview);
   $('review-first').addEventListener('click', () => showReviewMove(0));

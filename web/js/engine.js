@@ -108,6 +108,18 @@ export function createEngine(workerUrl = 'worker.js') {
     forbidden(size, moves) {
       return request({ type: 'forbidden', size, moves: movesText(moves) });
     },
+    // Ostrel Strong's last think behind a move command, from the side
+    // that moved: resolves to {think: {move, score, depth, nodes, ms, mate,
+    // uncounted, pv}, ms}.
+    lastThink() {
+      return request({ type: 'lastThink' });
+    },
+    // Ostrel Strong's best `count` moves for the side to move after `moves`
+    // under `rule`, each line a think of `budgetMs`; resolves to {best:
+    // [think, ...], ms}, the first line the move it would play.
+    strongLines(size, moves, rule, budgetMs, count) {
+      return request({ type: 'strongLines', size, moves: movesText(moves), rule, budgetMs, count });
+    },
     // Analyses the position `cells` (see analysisCells) as the move command
     // `command` searches it; resolves to {analysis, ms}.
     analyse(size, cells, command) {

@@ -59,7 +59,7 @@ function markup(decision, size) {
     parts.push(row('Move', cellText(decision.move), 'move'));
     parts.push(row('Time', `${Math.round(decision.replyMs)} ms`, 'time'));
     parts.push('</dl>');
-    parts.push('<p class="quiet">Ostrel Strong searches threats against a clock; this panel retraces only Ostrel as designed, so there is no analysis of this move.</p>');
+    parts.push('<p class="quiet">Ostrel Strong searches threats against a clock: its evaluation, depth, speed and line for this move are under Ostrel Strong\'s view. This panel retraces only Ostrel as designed.</p>');
     return parts.join('');
   }
   if (decision.kind === 'begin') {
@@ -95,6 +95,9 @@ function markup(decision, size) {
   parts.push(row('Reason', reasonText(a.reason, reasonCells), 'reason'));
   parts.push(row('Work', `${a.nodes} nodes, ${a.milliseconds.toFixed(0)} ms`, 'work'));
   parts.push('</dl>');
+  if (a.forbiddenLeftOut) {
+    parts.push('<p class="quiet" data-field="left-out">Ostrel as designed does not know renju: black\'s forbidden cells are left out of its advice.</p>');
+  }
 
   parts.push('<table class="candidates"><caption>Candidates in the engine\'s order</caption>');
   parts.push('<thead><tr><th>#</th><th>cell</th><th>point score</th><th>value</th></tr></thead><tbody>');

@@ -15,6 +15,7 @@
 #include "moveReview.h"
 #include "protocol.h"
 #include "search.h"
+#include "strong/lines.h"
 #include "strong/search.h"
 #include "strong/strong.h"
 
@@ -25,11 +26,37 @@ std::string gReply;
 // Ostrel Strong behind the move commands, as its own binary has it: the
 // manager's clock and rule settings are the search's limits, so INFO
 // timeout_turn is the page's think time and INFO rule its rule.
+// Its last think is kept for the page's evaluation of the move.
+StrongResult gLastThink;
+bool gHasLastThink = false;
+
 Coord strongMove(const Board &board, MoveCommand, const GameInfo &info)
 {
-    StrongResult result;
-    strongThink(board, strongLimitsOf(info), &result);
-    return result.move;
+    strongThink(board, strongLimitsOf(info), &gLastThink);
+    gHasLastThink = true;
+    return gLastThink.move;
+}
+
+// Ostrel Strong's first think sizes its tables, which in the browser takes
+// most of a short turn: a think with no time does that at once, so that
+// the first move and the first analysis get their whole turn.
+void warmUpStrong()
+{
+    static bool warmedUp = false;
+    if (warmedUp)
+        return;
+    static Board empty;
+    static StrongResult result;
+    StrongLimits limits{};
+    limits.turnMs = 0;
+    limits.timeLeftMs = kInfoUnset;
+    limits.memoryBytes = kInfoUnset;  // as the session's thinks: the page sends no max_memory
+    const int sessionSize = size;
+    size = kMaxSide;
+    strongThink(empty, limits, &result);
+    size = sessionSize;
+    strongNewGame();
+    warmedUp = true;
 }
 
 // Runs `write` against a memory stream and keeps what it wrote in gReply.
@@ -200,9 +227,85 @@ std::string reviewJson(const MoveReview &r)
     return json;
 }
 
+// ---------------------------------------------------------------------------
+// Ostrel Strong's view of a position: its score, depth, work and line, as
+// JSON. "mate" is the plies to a proved result, positive when the side to
+// move wins, negative when it loses, 0 for none or for the threat search's
+// win, whose length is not counted ("uncounted").
+
+std::string strongJson(const StrongResult &r)
+{
+    std::string json = "{\"move\":";
+    appendCell(json, r.move);
+    const int mate = r.score > kMateBound ? kMate - r.score : r.score < -kMateBound ? -(kMate + r.score) : 0;
+    const bool uncounted = strongUncountedWin(r.score);
+    json += ",\"score\":" + std::to_string(r.score) + ",\"depth\":" + std::to_string(r.depth) +
+            ",\"nodes\":" + std::to_string(r.nodes) + ",\"ms\":" + std::to_string(r.elapsedMs) +
+            ",\"mate\":" + std::to_string(uncounted ? 0 : mate) + ",\"uncounted\":" + (uncounted ? "true" : "false") +
+            ",\"pv\":";
+    appendLine(json, r.pv, r.pvLength);
+    json += '}';
+    return json;
+}
+
+// The position after the moves of `game`, side 1 the side to move.
+void boardToMove(const ReviewGame &game, Board &board)
+{
+    std::memset(board, 0, sizeof(Board));
+    for (int i = 0; i < game.count; i++)
+        board[game.moves[i].x][game.moves[i].y] = (game.count - i) % 2 == 0 ? 1 : -1;
+}
+
 }  // namespace
 
 extern "C" {
+
+// Ostrel Strong's last think behind a move command in this session, from
+// the side that moved: {"think": ...} as strongJson, or {"error": ...}
+// before the first.
+EMSCRIPTEN_KEEPALIVE const char *ostrelLastThink()
+{
+    gReply = gHasLastThink ? "{\"think\":" + strongJson(gLastThink) + '}' : "{\"error\":\"no think yet\"}";
+    return gReply.c_str();
+}
+
+// Ostrel Strong's best `wanted` moves for the side to move after `moves`
+// ("x,y;x,y;...", black first, on a side by side board) under `rule` (INFO
+// rule's bits), each line a think of `budgetMs` with the lines before it
+// left out of the root: {"lines": [strongJson, ...]}, or {"error": ...}.
+// Renju's black is never given a forbidden cell. The session's board and
+// size are left as they were; its tables keep what the thinks learned.
+EMSCRIPTEN_KEEPALIVE const char *ostrelStrongLines(int side, const char *moves, int rule, int budgetMs, int wanted)
+{
+    static ReviewGame game;
+    static Board board;
+    static StrongResult lines[kStrongMaxLines];
+    if (side < 1 || side > kMaxSide || !parseMoves(moves, side, &game) || game.count >= side * side) {
+        gReply = "{\"error\":\"bad game\"}";
+        return gReply.c_str();
+    }
+    boardToMove(game, board);
+    warmUpStrong();
+    StrongLimits limits{};
+    limits.turnMs = budgetMs;
+    limits.matchMs = 0;
+    limits.timeLeftMs = kInfoUnset;
+    limits.memoryBytes = kInfoUnset;  // as the session's thinks, so the table is kept
+    limits.rule = strongRuleOf(rule);
+    const int sessionSize = size;
+    size = side;
+    const int count = strongLines(board, limits, wanted, lines);
+    size = sessionSize;
+    gReply = "{\"lines\":[";
+    for (int i = 0; i < count; i++) {
+        if (i)
+            gReply += ',';
+        gReply += strongJson(lines[i]);
+    }
+    gReply += "]}";
+    return gReply.c_str();
+}
+
 
 // Starts a fresh engine session, as a newly started engine process: the
 // default 20 by 20 board, no settings. Returns the start-up line.
@@ -223,6 +326,7 @@ EMSCRIPTEN_KEEPALIVE const char *ostrelResetStrong()
 {
     protocolReset();
     protocolSetEngine(ProtocolEngine{"Ostrel Strong", "2026", strongMove, strongNewGame, nullptr});
+    warmUpStrong();
     strongNewGame();
     return captureOutput([](FILE *out) { protocolGreet(out); });
 }

@@ -1,0 +1,105 @@
+// Every value Ostrel Strong judges by, in one place: the worths of the line
+// shapes and the bonuses of their combinations (per rule, from the
+// generated tables), how the side to move's worth is weighed against the
+// other's, the move ordering's weights and the search's margins. Changing
+// any of them changes the engine's play; the strong bench's signature shows
+// it.
+#pragma once
+
+#include <cstdint>
+
+#include "strong/shapes.h"
+
+// The hand-set values every table started from, and the tuner starts from.
+// [shape]: the worth of a cell whose stone would make the shape. The cell
+// sums its four lines, so a shape's stones are counted at every cell that
+// extends them.
+constexpr int16_t kHandShapeWorth[kShapes] = {0, 2, 6, 8, 24, 30, 120, 400};
+// [threat]: what a combination is worth beyond its lines' sum.
+constexpr int16_t kHandThreatBonus[kThreats] = {0, 0, 0, 120, 0, 300, 300, 0, 0};
+
+// The tables the engine plays with, one per rule and, under renju, per
+// colour (EvalTable, eval.h): the generated file in the source, or one a
+// build names instead (cmake -DOSTREL_EVAL_TABLES=PATH), so that two
+// builds of one source can play a match.
+#ifdef OSTREL_EVAL_TABLES_HEADER
+#include OSTREL_EVAL_TABLES_HEADER
+#else
+#include "strong/evalTables.h"
+#endif
+
+// The evaluation: the side to move's threats are worth more, it plays
+// first.
+constexpr int kToMoveNumer = 3;
+constexpr int kToMoveDenom = 2;
+
+// Move ordering. A cell's attack counts a little more than its defence: a
+// threat made moves the game, a threat taken only holds it.
+constexpr int kAttackNumer = 5;
+constexpr int kAttackDenom = 4;
+constexpr int kFourMoveBonus = 50;          // a move that makes a four
+constexpr int kKillerBonus[2] = {400, 300}; // [killer slot]
+constexpr int kTtBonus = 1 << 28;           // the table's move before all others
+constexpr int kHistoryShift = 6;            // the history's share of a move's score
+constexpr int kHistoryMax = 1 << 20;
+
+// The search's margins.
+constexpr int kLeafVcfFours = 6;
+constexpr long long kLeafVcfNodes = 400;
+// Quiet nodes try the best few; the picker's order is good enough that a
+// 25th move rarely matters more than the depth the cap buys.
+constexpr int kMaxQuietMoves = 24;
+// Plies past the nominal depth spent answering straight fours to come.
+constexpr int kThreatExtension = 6;
+constexpr int kAspirationFrom = 5;
+constexpr int kAspirationWindow = 60;
+constexpr int kAspirationGrowth = 4; // a failed window widens by this factor
+constexpr int kAspirationMax = 2000; // past it, the full window
+constexpr int kEvalBound = 20000;
+// Late quiet moves are searched shallower: from this depth and this move
+// on by one ply, from the later move on by two.
+constexpr int kReduceFromDepth = 3;
+constexpr int kReduceFromMove = 3;
+constexpr int kReduceMoreFromMove = 8;
+
+// How far past the plan's soft time the next iteration may begin, in
+// percent: a best move that changed or a score that fell asks for a longer
+// look, a best move that held for several iterations for a shorter one.
+constexpr int kUnstablePercent = 200;
+constexpr int kFallingPercent = 150;
+constexpr int kStablePercent = 70;
+constexpr int kFallingScore = 30;
+constexpr int kStableIterations = 4;
+constexpr int kTimeTrendFrom = 4; // shallower iterations change their minds too often to read
+
+// The root's threat searches.
+constexpr int kRootVcfFours = 30;
+// Under depth or node limits (tests, the bench) the root's threat searches
+// have node budgets, so that a result depends on the position alone.
+constexpr long long kRootVcfNodes = 200000;
+constexpr long long kRootVctNodes = 60000;
+constexpr int kDefenceShare = 10; // each candidate's check gets this fraction
+// Under a clock each stage has a share of the hard limit, counted from the
+// think's start, and the hard limit itself ends everything. The win by
+// fours comes first and may run to an eighth of it; our threats end by a
+// tenth, the other side's by a fifth, the defence marking by two fifths:
+// the rest is the search's. At long turns the threat searches also stop at
+// a node cap: past it they rarely prove what they have not yet proved, and
+// the search makes better use of the time.
+constexpr int kVcfSharePercent = 12;
+constexpr int kVctSharePercent = 10;
+constexpr int kTheirVctSharePercent = 20;
+constexpr int kDefenceSharePercent = 40;
+constexpr long long kMaxVctNodes = 400000;
+// With no time to search (timeout_turn 0, a match clock run out) the win
+// by fours still gets a short look: a few thousand fours take a few
+// milliseconds.
+constexpr long long kQuickVcfNodes = 2000;
+// Threat searches at the root: ours once, the other side's once and then
+// once after each of our best-ordered candidates when it has one.
+constexpr int kRootVctThreats = 12;
+// Filtering the root by the other side's threat search: over 40
+// candidates it cost more time than it saved games at 300 ms a move; over
+// the best 12 it breaks even there and has more budget at longer times.
+constexpr bool kDefendThreats = true;
+constexpr int kDefenceCandidates = 12;
