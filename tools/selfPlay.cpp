@@ -149,8 +149,10 @@ const char *ruleName(int bits)
     return names[gameRuleOf(bits)];
 }
 
-}  // namespace
-
+// The game's opening stones, black first: the book's opening for game `g`
+// (or one centre stone without a book), then the random moves, each next to
+// a stone already there and neither winning nor, for renju's black,
+// forbidden. The same seed and game give the same stones.
 std::vector<Cell> selfPlayOpening(const SelfPlayOptions &o, const OpeningBook &book, int g)
 {
     std::vector<Cell> stones;
@@ -176,6 +178,8 @@ std::vector<Cell> selfPlayOpening(const SelfPlayOptions &o, const OpeningBook &b
     }
     return stones;
 }
+
+}  // namespace
 
 int runSelfPlay(const SelfPlayOptions &o, const OpeningBook &book)
 {

@@ -24,12 +24,6 @@ struct SelfPlayOptions {
     int shardIndex = 0, shardCount = 1;
 };
 
-// The game's opening stones, black first: the book's opening for game `g`
-// (or one centre stone without a book), then the random moves, each next to
-// a stone already there and neither winning nor, for renju's black,
-// forbidden. The same seed and game give the same stones.
-std::vector<Cell> selfPlayOpening(const SelfPlayOptions &o, const OpeningBook &book, int g);
-
 // Plays the options' share of the games, writes the training file and
 // prints a summary. Exit status 0, or 1 when the file cannot be written.
 int runSelfPlay(const SelfPlayOptions &o, const OpeningBook &book);
