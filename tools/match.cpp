@@ -1,6 +1,7 @@
-// Match mode: the openings file, the schedule, games on several threads,
-// the game pairs and the sequential test that can stop the schedule,
-// progress, records and the summary.
+// Match mode: the openings file, the schedule and a shard's share of it,
+// games on several threads, the game pairs and the sequential test that
+// can stop the schedule, progress, records and the summary; and the merge
+// of the shards' summaries.
 #include "match.h"
 
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "matchStats.h"
@@ -87,10 +89,18 @@ GameSetup gameSpec(const MatchOptions &o, const OpeningBook &book, int game)
 
 constexpr int kNotPlayed = 2;  // an outcome no game ends with
 
+// What the summary counts of one game: all a shard passes on to the merge.
+struct GameTally {
+    int outcome = kNotPlayed;  // as outcomeForEngine1
+    int faultEngine = 0;       // the engine whose fault lost the game, 0 none
+    int fault = kFaultNone;    // FaultKind
+    SeatStats stats[2];        // [engine - 1]
+};
+
 struct Tally {
     MatchScore score;                   // engine 1's
     PairCounts pairs;                   // engine 1's, whole pairs only
-    std::vector<int> outcome;           // [game]: as outcomeForEngine1, or kNotPlayed
+    std::vector<GameTally> games;       // [game]; outcome kNotPlayed until played
     int faults[2][kFaultKinds] = {};    // [engine - 1][kind]
     SeatStats stats[2];                 // [engine - 1]
     int played = 0;
@@ -114,23 +124,35 @@ int outcomeForEngine1(const GameSetup &setup, const GameRecord &g)
     return setup.number[g.winnerSeat] == 1 ? 1 : -1;
 }
 
-// Counts a finished game; true when it completes its pair, whichever of
-// the two games ends last.
-bool count(Tally &t, int game, const GameSetup &setup, const GameRecord &g)
+GameTally tallyOf(const GameSetup &setup, const GameRecord &g)
 {
-    const int outcome = outcomeForEngine1(setup, g);
-    (outcome > 0 ? t.score.wins : outcome < 0 ? t.score.losses : t.score.draws)++;
-    t.outcome[game] = outcome;
-    const int partner = game ^ 1;
-    const bool pairDone = partner < static_cast<int>(t.outcome.size()) && t.outcome[partner] != kNotPlayed;
-    if (pairDone)
-        addPair(t.pairs, outcome, t.outcome[partner]);
+    GameTally r;
+    r.outcome = outcomeForEngine1(setup, g);
     if (g.end == kEndFault) {
-        t.faults[setup.number[1 - g.winnerSeat] - 1][g.fault]++;
-        t.totalFaults++;
+        r.faultEngine = setup.number[1 - g.winnerSeat];
+        r.fault = g.fault;
     }
     for (int seat = 0; seat < 2; ++seat)
-        addStats(t.stats[setup.number[seat] - 1], g.stats[seat]);
+        r.stats[setup.number[seat] - 1] = g.stats[seat];
+    return r;
+}
+
+// Counts a finished game; true when it completes its pair, whichever of
+// the two games ends last.
+bool count(Tally &t, int game, const GameTally &r)
+{
+    (r.outcome > 0 ? t.score.wins : r.outcome < 0 ? t.score.losses : t.score.draws)++;
+    t.games[game] = r;
+    const int partner = game ^ 1;
+    const bool pairDone = partner < static_cast<int>(t.games.size()) && t.games[partner].outcome != kNotPlayed;
+    if (pairDone)
+        addPair(t.pairs, r.outcome, t.games[partner].outcome);
+    if (r.faultEngine != 0) {
+        t.faults[r.faultEngine - 1][r.fault]++;
+        t.totalFaults++;
+    }
+    for (int engine = 0; engine < 2; ++engine)
+        addStats(t.stats[engine], r.stats[engine]);
     t.played++;
     return pairDone;
 }
@@ -178,6 +200,7 @@ struct Shared {
     const OpeningBook *book = nullptr;
     std::mutex lock;  // guards everything below and the output
     int next = 0;     // the next game to start
+    int share = 0;    // the games of the schedule this run plays
     Tally tally;
     Sprt sprt;
     bool progressOnTerminal = false;
@@ -195,7 +218,7 @@ void showProgress(Shared &s)
 {
     const Tally &t = s.tally;
     std::fprintf(stderr, "%sgames %d/%d: engine 1 +%d =%d -%d, score %s, faults %d%s%s", s.progressOnTerminal ? "\r" : "",
-                 t.played, s.options->games, t.score.wins, t.score.draws, t.score.losses, scoreText(t.score).c_str(),
+                 t.played, s.share, t.score.wins, t.score.draws, t.score.losses, scoreText(t.score).c_str(),
                  t.totalFaults, s.options->sprt ? (", llr " + llrText(s.sprt.llr)).c_str() : "",
                  s.progressOnTerminal ? "   " : "\n");
     std::fflush(stderr);
@@ -210,7 +233,7 @@ void finishGame(Shared &s, int game, const GameSetup &setup, const GameRecord &g
         recorded = writeRecord(s.options->recordsDir + name, setup, g);
     }
     std::lock_guard<std::mutex> guard(s.lock);
-    if (count(s.tally, game, setup, g) && s.options->sprt)
+    if (count(s.tally, game, tallyOf(setup, g)) && s.options->sprt && s.options->shardCount == 1)
         updateSprt(s.sprt, *s.options, s.tally.pairs);
     if (!recorded && !s.recordFailed) {
         s.recordFailed = true;
@@ -233,13 +256,22 @@ void finishGame(Shared &s, int game, const GameSetup &setup, const GameRecord &g
     showProgress(s);
 }
 
+// A shard plays whole pairs, dealt round: pair p to shard p % N.
+bool inShard(const MatchOptions &o, int game)
+{
+    return (game / 2) % o.shardCount == o.shardIndex;
+}
+
 // The next game to start, or -1 for none. Once the test has decided, only
 // the second game of a pair already started is, so that no pair is left
 // half played.
 int takeGame(Shared &s)
 {
     std::lock_guard<std::mutex> guard(s.lock);
-    if (s.next >= s.options->games || (s.sprt.verdict != 0 && s.next % 2 == 0))
+    const MatchOptions &o = *s.options;
+    while (s.next < o.games && !inShard(o, s.next))
+        s.next++;
+    if (s.next >= o.games || (s.sprt.verdict != 0 && s.next % 2 == 0))
         return -1;
     return s.next++;
 }
@@ -305,7 +337,10 @@ void printSummary(const MatchOptions &o, const OpeningBook &book, const Tally &t
     if (t.played > 0)
         printElo("elo", estimateElo(t.score));
     printPairs(t);
-    if (o.sprt)
+    if (o.sprt && o.shardCount > 1)
+        std::printf("sprt: elo0 %g, elo1 %g, alpha %g, beta %g, decided when the shards are merged\n", o.elo0,
+                    o.elo1, o.alpha, o.beta);
+    else if (o.sprt)
         printSprt(o, test, t.played);
     std::printf("faults: %d (each lost the game for the engine at fault)\n", t.totalFaults);
     for (int engine = 0; engine < 2; ++engine) {
@@ -319,7 +354,178 @@ void printSummary(const MatchOptions &o, const OpeningBook &book, const Tally &t
         std::printf("  engine %d: %s\n", engine + 1, statsText(o.base.clock, t.stats[engine]).c_str());
 }
 
+// ---------------------------------------------------------------------------
+// Shards and their merge
+
+// A shard's summary ends with lines the merge reads back: the schedule and
+// settings, which every shard of one match shares, and one line per game
+// with all the summary counts of it.
+void printShard(const MatchOptions &o, const OpeningBook &book, const Tally &t)
+{
+    const TimeControl &c = o.base.clock;
+    std::printf("shard %d/%d of %d games; the lines below are for ostrel-referee --merge\n", o.shardIndex + 1,
+                o.shardCount, o.games);
+    std::printf("merge-match %d %d %d %d %zu %d %d %d %d %d %d %lld %d %s\n", o.shardIndex + 1, o.shardCount,
+                o.games, book.size, book.openings.size(), o.base.maxMoves, o.base.rule, c.turnMs, c.matchMs, c.graceMs,
+                c.timeoutMs, c.memory, c.tournament ? 1 : 0, o.openingsPath.c_str());
+    std::printf("merge-sprt %d %.17g %.17g %.17g %.17g\n", o.sprt ? 1 : 0, o.elo0, o.elo1, o.alpha, o.beta);
+    for (int engine = 0; engine < 2; ++engine)
+        std::printf("merge-engine %d %s\n", engine + 1, o.base.command[engine].c_str());
+    for (size_t game = 0; game < t.games.size(); ++game) {
+        const GameTally &g = t.games[game];
+        if (g.outcome == kNotPlayed)
+            continue;
+        std::printf("merge-game %zu %d %d %d", game, g.outcome, g.faultEngine, g.fault);
+        for (const SeatStats &e : g.stats)
+            std::printf(" %d %d %d %lld %lld %lld", e.moves, e.longestMs, e.overLimit, e.leastLeftMs, e.peakUss,
+                        e.peakResident);
+        std::printf("\n");
+    }
+}
+
+// One shard's summary as the merge reads it.
+struct ShardFile {
+    std::string path;
+    int index = 0, count = 0;
+    std::string settings;  // the merge-match line less the shard's number, and
+                           // the merge-sprt and merge-engine lines
+    std::string matchLine, sprtLine;
+    std::string command[2];
+    std::vector<std::pair<int, GameTally>> games;
+};
+
+bool readGameLine(std::istringstream &in, int &game, GameTally &g)
+{
+    in >> game >> g.outcome >> g.faultEngine >> g.fault;
+    for (SeatStats &e : g.stats)
+        in >> e.moves >> e.longestMs >> e.overLimit >> e.leastLeftMs >> e.peakUss >> e.peakResident;
+    return in && game >= 0 && g.outcome >= -1 && g.outcome <= 1 && g.faultEngine >= 0 && g.faultEngine <= 2 &&
+           g.fault >= kFaultNone && g.fault < kFaultKinds && (g.faultEngine == 0) == (g.fault == kFaultNone);
+}
+
+// Empty string on success, otherwise what is wrong with the file.
+std::string readShard(const std::string &path, ShardFile &f)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "cannot read " + path + ": " + std::strerror(errno);
+    f.path = path;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const size_t space = line.find(' ');
+        const std::string key = line.substr(0, space), rest = space == std::string::npos ? "" : line.substr(space + 1);
+        std::istringstream fields(rest);
+        if (key == "merge-match") {
+            fields >> f.index >> f.count;
+            if (!fields || f.count < 1 || f.index < 1 || f.index > f.count)
+                return path + " line " + std::to_string(number) + ": a bad shard number";
+            std::getline(fields, f.matchLine);
+            f.settings += f.matchLine + "\n";
+        } else if (key == "merge-sprt") {
+            f.sprtLine = rest;
+            f.settings += line + "\n";
+        } else if (key == "merge-engine" && (rest.rfind("1 ", 0) == 0 || rest.rfind("2 ", 0) == 0)) {
+            f.command[rest[0] - '1'] = rest.substr(2);
+            f.settings += line + "\n";
+        } else if (key == "merge-game") {
+            int game = 0;
+            GameTally g;
+            if (!readGameLine(fields, game, g))
+                return path + " line " + std::to_string(number) + ": a bad game line";
+            f.games.emplace_back(game, g);
+        }
+    }
+    if (f.count == 0 || f.sprtLine.empty())
+        return path + " is not a shard's summary (ostrel-referee --match with --shard)";
+    return "";
+}
+
+// The match the shards share, from the first shard's lines.
+std::string matchOf(const ShardFile &f, MatchOptions &o, OpeningBook &book)
+{
+    std::istringstream match(f.matchLine), sprt(f.sprtLine);
+    TimeControl &c = o.base.clock;
+    size_t openings = 0;
+    int tournament = 0, sprtOn = 0;
+    match >> o.games >> book.size >> openings >> o.base.maxMoves >> o.base.rule >> c.turnMs >> c.matchMs >> c.graceMs >> c.timeoutMs >> c.memory >>
+        tournament;
+    sprt >> sprtOn >> o.elo0 >> o.elo1 >> o.alpha >> o.beta;
+    if (!match || !sprt || o.games < 1 || openings < 1)
+        return f.path + ": bad merge-match or merge-sprt line";
+    std::getline(match, o.openingsPath);
+    if (!o.openingsPath.empty() && o.openingsPath[0] == ' ')
+        o.openingsPath.erase(0, 1);
+    c.tournament = tournament != 0;
+    o.sprt = sprtOn != 0;
+    o.base.command[0] = f.command[0];
+    o.base.command[1] = f.command[1];
+    book.openings.assign(openings, std::vector<Cell>());
+    return "";
+}
+
 }  // namespace
+
+int runMerge(const std::vector<std::string> &paths)
+{
+    std::vector<ShardFile> shards(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string why = readShard(paths[i], shards[i]);
+        if (!why.empty()) {
+            std::fprintf(stderr, "ostrel-referee: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    MatchOptions o;
+    OpeningBook book;
+    const std::string why = matchOf(shards[0], o, book);
+    if (!why.empty()) {
+        std::fprintf(stderr, "ostrel-referee: %s\n", why.c_str());
+        return 2;
+    }
+    std::vector<bool> seen(static_cast<size_t>(shards[0].count), false);
+    std::vector<GameTally> games(static_cast<size_t>(o.games));
+    for (const ShardFile &f : shards) {
+        if (f.settings != shards[0].settings || f.count != shards[0].count) {
+            std::fprintf(stderr, "ostrel-referee: %s and %s are shards of different matches\n", shards[0].path.c_str(),
+                         f.path.c_str());
+            return 2;
+        }
+        if (seen[f.index - 1]) {
+            std::fprintf(stderr, "ostrel-referee: shard %d/%d given twice\n", f.index, f.count);
+            return 2;
+        }
+        seen[f.index - 1] = true;
+        for (const auto &g : f.games)
+            if (g.first < o.games)
+                games[g.first] = g.second;
+    }
+    for (size_t k = 0; k < seen.size(); ++k)
+        if (!seen[k]) {
+            std::fprintf(stderr, "ostrel-referee: shard %zu/%zu is missing\n", k + 1, seen.size());
+            return 2;
+        }
+    // The games counted in the schedule's order, as one run playing a game
+    // at a time counts them: once the test decides, no new pair is counted.
+    Tally t;
+    t.games.assign(games.size(), GameTally{});
+    Sprt test;
+    test.bounds = sprtBounds(o.alpha, o.beta);
+    int played = 0;
+    for (int game = 0; game < o.games && !(test.verdict != 0 && game % 2 == 0); ++game) {
+        if (games[game].outcome == kNotPlayed) {
+            std::fprintf(stderr, "ostrel-referee: game %d is in no shard's summary\n", game + 1);
+            return 2;
+        }
+        if (count(t, game, games[game]) && o.sprt)
+            updateSprt(test, o, t.pairs);
+    }
+    for (const GameTally &g : games)
+        played += g.outcome != kNotPlayed;
+    printSummary(o, book, t, test);
+    std::printf("merged: %zu shards, %d games played, %d not counted (after the test's decision)\n", shards.size(),
+                played, played - t.played);
+    return t.totalFaults > 0 ? 1 : 0;
+}
 
 std::string readOpenings(const std::string &path, int sizeOption, OpeningBook &book)
 {
@@ -369,7 +575,9 @@ int runMatch(const MatchOptions &o, const OpeningBook &book)
     s.options = &o;
     s.book = &book;
     s.progressOnTerminal = isatty(STDERR_FILENO);
-    s.tally.outcome.assign(static_cast<size_t>(o.games), kNotPlayed);
+    s.tally.games.assign(static_cast<size_t>(o.games), GameTally{});
+    for (int game = 0; game < o.games; ++game)
+        s.share += inShard(o, game);
     s.sprt.bounds = sprtBounds(o.alpha, o.beta);
     const int threads = o.concurrency < o.games ? o.concurrency : o.games;
     std::vector<std::thread> pool;
@@ -381,5 +589,7 @@ int runMatch(const MatchOptions &o, const OpeningBook &book)
     if (s.progressOnTerminal)
         std::fprintf(stderr, "\n");
     printSummary(o, book, s.tally, s.sprt);
+    if (o.shardCount > 1)
+        printShard(o, book, s.tally);
     return s.tally.totalFaults > 0 || s.recordFailed ? 1 : 0;
 }

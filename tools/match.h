@@ -37,9 +37,21 @@ struct MatchOptions {
     // The board, clock, move limit and the two engines' commands (engine 1
     // first); the openings and seats are filled in per game.
     GameSetup base;
+    // This run's share of the schedule, whole pairs: pair p is played when
+    // p % shardCount == shardIndex. A shard plays its whole share, leaves
+    // the sequential test to the merge, and ends its summary with the lines
+    // the merge reads.
+    int shardIndex = 0, shardCount = 1;
 };
 
 // Plays the match and prints its summary. Exit status: 0 every game
 // played cleanly, 1 an engine faulted in some game; the test's verdict is
 // in the summary, not the status.
 int runMatch(const MatchOptions &options, const OpeningBook &book);
+
+// Sums the summaries of a match's shards into the summary one run of the
+// whole schedule prints, playing a game at a time: the games counted in
+// the schedule's order and, with the sequential test, none after the pair
+// that decides it. Exit status as runMatch's, 2 when the files are not the
+// shards of one match, all of them, once each.
+int runMerge(const std::vector<std::string> &paths);

@@ -1,9 +1,11 @@
 // ostrel-referee: plays one game, or a match of many, between two
-// piskvork-protocol engines and reports the result. It trusts nothing an
+// piskvork-protocol engines and reports the result; plays Ostrel Strong
+// against itself for training positions; merges the shards of a match. It trusts nothing an
 // engine prints: every reply is bounded in time and length and every move
 // is checked.
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,8 @@
 #include "engineProcess.h"
 #include "match.h"
 #include "refereeGame.h"
+#include "selfPlay.h"
+#include "trainingData.h"
 
 namespace {
 
@@ -31,6 +35,13 @@ struct Options {
     bool errorRatesGiven = false;  // --alpha or --beta
     double elo0 = 0, elo1 = 0;
     double alpha = 0.05, beta = 0.05;
+    bool concurrencyGiven = false;
+    SelfPlayOptions selfPlay;        // games 0: no self-play
+    bool selfPlayOnlyGiven = false;  // --nodes, --seed or --random-moves
+    std::string trainPath;
+    int shardIndex = 0, shardCount = 1;
+    bool merge = false;
+    std::vector<std::string> files;  // the arguments that are not options
 };
 
 void usage(FILE *out)
@@ -85,13 +96,36 @@ void usage(FILE *out)
                "                     starting pairs once the log-likelihood ratio leaves its\n"
                "                     bounds, and N is then the most games it plays\n"
                "  --alpha A, --beta B  the test's error rates (default 0.05 each)\n"
+               "  --shard K/N        play only this run's share of the schedule, pairs\n"
+               "                     dealt round (pair p in shard p % N + 1), all of it:\n"
+               "                     the sequential test is left to --merge, and the\n"
+               "                     summary ends with the lines --merge reads\n"
                "  It prints a line per game, progress on stderr, and a summary: engine 1's\n"
                "  wins, draws and losses, score, Elo difference with a 95% interval, and\n"
                "  the same from the pairs' scores, the test's verdict with --sprt, the\n"
                "  faults (crash, hang, illegal, time, memory) by engine, a fault losing\n"
                "  the game, and each engine's times and memory.\n"
-               "Exit status: 0 every game played cleanly, 1 an engine faulted, 2 usage error\n"
-               "(the test's verdict does not change it).\n",
+               "Self-play (no engine commands; Ostrel Strong in this process):\n"
+               "  --selfplay N       play N games, one at a time, and write every searched\n"
+               "                     position with the game's result and the search's score\n"
+               "  --train FILE       the training file written (needed)\n"
+               "  --nodes K          node budget a move (default 2000); no clock, so a game\n"
+               "                     depends only on its opening\n"
+               "  --openings FILE    game g starts from the file's opening g (cycling);\n"
+               "                     without it, from one stone in the centre\n"
+               "  --random-moves R   random moves after the opening, each next to a stone,\n"
+               "                     none winning (default 4)\n"
+               "  --seed S           the random moves' seed (default 1): the same options\n"
+               "                     write the same file\n"
+               "  --shard K/N        play games g with g % N == K - 1 (g from 0)\n"
+               "  --rule, --size and --max-moves (searched moves) apply as above.\n"
+               "Merge:\n"
+               "  --merge FILES...   shards' summaries (--match --shard output) summed into\n"
+               "                     the summary of one run of the whole schedule; training\n"
+               "                     files among FILES are concatenated into --train OUT\n"
+               "Exit status: 0 every game played cleanly, 1 an engine faulted (self-play:\n"
+               "the training file could not be written), 2 usage error (the test's verdict\n"
+               "does not change it).\n",
                out);
 }
 
@@ -131,10 +165,27 @@ bool takesValue(const std::string &a)
 {
     for (const char *name : {"--size", "--max-moves", "--timeout-ms", "--opening", "--turn-ms", "--match-ms",
                              "--grace-ms", "--memory", "--rule", "--match", "--openings", "--concurrency", "--records",
-                             "--alpha", "--beta"})
+                             "--alpha", "--beta", "--selfplay", "--nodes", "--train",
+                             "--seed", "--random-moves", "--shard"})
         if (a == name)
             return true;
     return false;
+}
+
+// "K/N", 1 <= K <= N.
+bool parseShard(const char *value, Options &o)
+{
+    const std::string text = value;
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos)
+        return false;
+    int k = 0, n = 0;
+    if (!parseInt(text.substr(0, slash).c_str(), 1, 100000, k) ||
+        !parseInt(text.substr(slash + 1).c_str(), 1, 100000, n) || k > n)
+        return false;
+    o.shardIndex = k - 1;
+    o.shardCount = n;
+    return true;
 }
 
 // One option with its value; false when the value is bad or the option
@@ -170,7 +221,26 @@ bool parseOption(const std::string &a, const char *value, Options &o)
         return true;
     }
     if (a == "--concurrency")
-        return parseInt(value, 1, 64, o.concurrency);
+        return o.concurrencyGiven = parseInt(value, 1, 64, o.concurrency);
+    if (a == "--selfplay")
+        return parseInt(value, 1, 100000000, o.selfPlay.games);
+    if (a == "--nodes")
+        return o.selfPlayOnlyGiven = parseInt(value, 1LL, 1LL << 40, o.selfPlay.nodes);
+    if (a == "--random-moves")
+        return o.selfPlayOnlyGiven = parseInt(value, 0, 400, o.selfPlay.randomMoves);
+    if (a == "--seed") {
+        long long seed = 0;
+        o.selfPlayOnlyGiven = true;
+        const bool ok = parseInt(value, 0LL, LLONG_MAX, seed);
+        o.selfPlay.seed = static_cast<uint64_t>(seed);
+        return ok;
+    }
+    if (a == "--train") {
+        o.trainPath = value;
+        return !o.trainPath.empty();
+    }
+    if (a == "--shard")
+        return parseShard(value, o);
     if (a == "--records") {
         o.recordsDir = value;
         return !o.recordsDir.empty();
@@ -182,10 +252,56 @@ bool parseOption(const std::string &a, const char *value, Options &o)
     return false;
 }
 
+bool refuse(const char *why)
+{
+    std::fprintf(stderr, "ostrel-referee: %s\n", why);
+    return true;
+}
+
+// The options that belong to one mode only, given in another. True when
+// something is refused.
+bool wrongMode(const Options &o)
+{
+    const bool selfPlay = o.selfPlay.games > 0;
+    if (o.merge && (selfPlay || o.matchGames > 0 || o.shardCount > 1))
+        return refuse("--merge takes files only (and --train OUT)");
+    if (o.merge && o.files.empty())
+        return refuse("--merge needs the shards' files");
+    if (selfPlay && o.matchGames > 0)
+        return refuse("--selfplay and --match are two modes; give one");
+    if (o.selfPlayOnlyGiven && !selfPlay)
+        return refuse("--nodes, --seed and --random-moves need --selfplay");
+    if (o.shardCount > 1 && !selfPlay && o.matchGames == 0)
+        return refuse("--shard needs --match or --selfplay");
+    if (!o.trainPath.empty() && !selfPlay && !o.merge)
+        return refuse("--train needs --selfplay or --merge");
+    if (selfPlay && o.trainPath.empty())
+        return refuse("--selfplay needs --train FILE");
+    if (selfPlay && (o.concurrencyGiven || !o.recordsDir.empty() || o.sprt || o.errorRatesGiven || !o.opening.empty()))
+        return refuse("--selfplay plays one game at a time with no engine processes: "
+                      "no --concurrency (run shards), --records, --sprt or --opening");
+    return false;
+}
+
+// The engine commands, or the merge's files. Returns -1 to go on,
+// otherwise the exit status to leave with.
+int checkModes(Options &o)
+{
+    if (wrongMode(o))
+        return 2;
+    const size_t engines = o.merge || o.selfPlay.games > 0 ? 0 : 2;
+    if (!o.merge && o.files.size() != engines) {
+        usage(stderr);
+        return 2;
+    }
+    for (size_t i = 0; i < engines; ++i)
+        o.game.command[i] = o.files[i];
+    return -1;
+}
+
 // Returns -1 to go on, otherwise the exit status to leave with.
 int parseArgs(int argc, char **argv, Options &o)
 {
-    int positional = 0;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -194,17 +310,16 @@ int parseArgs(int argc, char **argv, Options &o)
             return 2;
         }
         bool ok = true;
-        if (optionsDone || a.empty() || a[0] != '-') {
-            if (positional == 2)
-                ok = false;
-            else
-                o.game.command[positional++] = argv[i];
-        } else if (a == "--")
+        if (optionsDone || a.empty() || a[0] != '-')
+            o.files.push_back(argv[i]);
+        else if (a == "--")
             optionsDone = true;
         else if (a == "--help") {
             usage(stdout);
             return 0;
-        } else if (a == "--board-start")
+        } else if (a == "--merge")
+            o.merge = true;
+        else if (a == "--board-start")
             o.game.boardStart = true;
         else if (a == "--quiet")
             o.quiet = true;
@@ -230,11 +345,7 @@ int parseArgs(int argc, char **argv, Options &o)
             return 2;
         }
     }
-    if (positional != 2) {
-        usage(stderr);
-        return 2;
-    }
-    return -1;
+    return checkModes(o);
 }
 
 // Returns -1 to go on, otherwise the exit status to leave with.
@@ -341,7 +452,94 @@ int playMatch(Options &o)
     m.alpha = o.alpha;
     m.beta = o.beta;
     m.base = o.game;
+    m.shardIndex = o.shardIndex;
+    m.shardCount = o.shardCount;
     return runMatch(m, book);
+}
+
+int playSelfPlay(Options &o)
+{
+    SelfPlayOptions &p = o.selfPlay;
+    OpeningBook book;
+    book.size = o.game.size;
+    if (!o.openingsPath.empty()) {
+        const std::string why = readOpenings(o.openingsPath, o.sizeGiven ? o.game.size : 0, book);
+        if (!why.empty()) {
+            std::fprintf(stderr, "ostrel-referee: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    p.rule = o.game.rule;
+    p.maxMoves = o.game.maxMoves;
+    p.trainPath = o.trainPath;
+    p.openingsPath = o.openingsPath;
+    p.quiet = o.quiet;
+    p.shardIndex = o.shardIndex;
+    p.shardCount = o.shardCount;
+    return runSelfPlay(p, book);
+}
+
+// Copies the training files among the merge's files into --train's, and
+// leaves the rest, the shards' summaries, in `summaries`. -1 to go on,
+// otherwise the exit status to leave with.
+int mergeTraining(const Options &o, std::vector<std::string> &summaries)
+{
+    FILE *out = nullptr;
+    long long records = 0;
+    int files = 0;
+    for (const std::string &path : o.files) {
+        FILE *in = std::fopen(path.c_str(), "rb");
+        if (!in) {
+            std::fprintf(stderr, "ostrel-referee: cannot read %s\n", path.c_str());
+            return 2;
+        }
+        if (!trainingFileIs(in)) {
+            std::fclose(in);
+            summaries.push_back(path);
+            continue;
+        }
+        if (!out && o.trainPath.empty()) {
+            std::fprintf(stderr, "ostrel-referee: %s is a training file: give --train OUT to merge it\n",
+                         path.c_str());
+            std::fclose(in);
+            return 2;
+        }
+        if (!out && (!(out = std::fopen(o.trainPath.c_str(), "wb")) || !trainingWriteHeader(out))) {
+            std::fprintf(stderr, "ostrel-referee: cannot write %s\n", o.trainPath.c_str());
+            std::fclose(in);
+            return 2;
+        }
+        const long long copied = trainingCopy(in, out);
+        std::fclose(in);
+        if (copied < 0) {
+            std::fprintf(stderr, "ostrel-referee: %s is malformed or %s cannot be written\n", path.c_str(),
+                         o.trainPath.c_str());
+            std::fclose(out);
+            return 2;
+        }
+        records += copied;
+        ++files;
+    }
+    if (out && std::fclose(out) != 0) {
+        std::fprintf(stderr, "ostrel-referee: cannot write %s\n", o.trainPath.c_str());
+        return 2;
+    }
+    if (files > 0)
+        std::printf("training: %lld positions from %d files written to %s\n", records, files, o.trainPath.c_str());
+    else if (!o.trainPath.empty()) {
+        std::fprintf(stderr, "ostrel-referee: --train given but no training file among the files\n");
+        return 2;
+    }
+    return -1;
+}
+
+int merge(const Options &o)
+{
+    std::vector<std::string> summaries;
+    const int early = mergeTraining(o, summaries);
+    if (early >= 0)
+        return early;
+    return summaries.empty() ? 0 : runMerge(summaries);
 }
 
 }  // namespace
@@ -352,6 +550,10 @@ int main(int argc, char **argv)
     const int early = parseArgs(argc, argv, o);
     if (early >= 0)
         return early;
+    if (o.merge)
+        return merge(o);
+    if (o.selfPlay.games > 0)
+        return playSelfPlay(o);
     if (o.matchGames == 0) {
         const int bad = checkSingleGame(o);
         if (bad >= 0)

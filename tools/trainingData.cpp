@@ -70,3 +70,25 @@ int trainingRead(FILE *file, TrainingRecord *record)
                        (record->sideToMove == 1 || record->sideToMove == 2) && bytes[3] <= 2;
     return valid ? 1 : -1;
 }
+
+bool trainingFileIs(FILE *file)
+{
+    char head[sizeof kTrainingMagic];
+    const long at = ftell(file);
+    const bool is = fread(head, 1, sizeof head, file) == sizeof head && memcmp(head, kTrainingMagic, sizeof head) == 0;
+    fseek(file, at, SEEK_SET);
+    return is;
+}
+
+long long trainingCopy(FILE *in, FILE *out)
+{
+    long long copied = 0;
+    TrainingRecord record;
+    int got;
+    while ((got = trainingRead(in, &record)) == 1) {
+        if (!trainingWrite(out, record))
+            return -1;
+        ++copied;
+    }
+    return got == 0 ? copied : -1;
+}

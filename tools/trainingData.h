@@ -35,3 +35,12 @@ bool trainingWrite(FILE *file, const TrainingRecord &record);
 // The next record: 1 read, 0 at the end, -1 a malformed file (a record cut
 // short, a value out of range, an unknown header).
 int trainingRead(FILE *file, TrainingRecord *record);
+
+// True when the file starts with a training file's header; the file is
+// left where it was.
+bool trainingFileIs(FILE *file);
+
+// Copies every record of `in` to `out` (the headers in `in` skipped, none
+// written): the records copied, or -1 when `in` is malformed or `out`
+// refuses a record.
+long long trainingCopy(FILE *in, FILE *out);
