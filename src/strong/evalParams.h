@@ -56,11 +56,21 @@ constexpr int kAspirationWindow = 60;
 constexpr int kAspirationGrowth = 4; // a failed window widens by this factor
 constexpr int kAspirationMax = 2000; // past it, the full window
 constexpr int kEvalBound = 20000;
-// Late quiet moves are searched shallower: from this depth and this move
-// on by one ply, from the later move on by two.
+// Selectivity away from the principal line, where a quiet move (one that
+// makes or stops no open three or better) rarely changes the outcome:
+// shallow nodes try only the first few quiet moves, a quiet move that
+// cannot lift a score well below alpha is skipped, and late quiet moves
+// are searched shallower the later and deeper they come (by the logs of
+// both, from this depth on).
+constexpr int kPruneDepth = 6;      // late-move pruning up to this depth
+constexpr int kLateMovesBase = 3;   // quiet moves tried at depth d: base + d * d
+constexpr int kFutilityDepth = 3;
+constexpr int kFutilityMargin = 70; // per ply of depth left
 constexpr int kReduceFromDepth = 3;
-constexpr int kReduceFromMove = 3;
-constexpr int kReduceMoreFromMove = 8;
+// A position so good that even passing keeps it above beta is not searched
+// further; never when the other side can make a four, whose tempo a pass
+// would hand over unseen.
+constexpr int kNullMinDepth = 3;
 
 // How far past the plan's soft time the next iteration may begin, in
 // percent: a best move that changed or a score that fell asks for a longer

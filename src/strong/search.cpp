@@ -4,6 +4,7 @@
 // leaf looks for a win by fours before it trusts the static evaluation.
 #include "strong/search.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,42 +15,96 @@
 
 constexpr int kMaxPly = 96;
 constexpr long long kCheckEvery = 1024;  // nodes between readings of the clock
+constexpr int kReductionDepths = 64;
+constexpr int kReductionMoves = 64;
 
 enum Bound : uint8_t { kBoundNone, kBoundUpper, kBoundLower, kBoundExact };
 
 struct TtEntry {
-    uint64_t key;
+    uint32_t key;        // the key's high half: its low half chose the bucket
     int16_t score;
     int16_t move;
     int8_t depth;
     uint8_t bound;
+    uint8_t age;         // the think that wrote it, counted modulo 256
+    uint8_t unused;
     uint16_t generation; // the table's generation that wrote it; an older one reads as empty
+    uint16_t unused2;
 };
+
+// Entries come in buckets of a cache line: a probe reads one line, and a
+// store replaces the bucket's least useful entry (another generation's,
+// else the shallowest, an entry from an earlier think counting as
+// shallower), so deep results survive a flood of shallow ones.
+constexpr int kBucketEntries = 4;
+struct alignas(64) TtBucket {
+    TtEntry entry[kBucketEntries];
+};
+static_assert(sizeof(TtBucket) == 64, "one bucket a cache line");
 
 // The table is the one block of memory sized at run time: its size comes
 // from the manager's budget, known only once the game's INFO has come.
-// Entries are placed by the key modulo their count, so any count fits a
+// Buckets are placed by the key modulo their count, so any count fits a
 // budget; calloc hands back pages the system zeroes as they are touched,
 // so only the part a search reaches is ever resident.
-constexpr long long kTtMinEntries = 1 << 10;
-static_assert(sizeof(TtEntry) == 16, "four entries a cache line");
-static TtEntry sTtFallback[kTtMinEntries];
-static TtEntry *sTt = nullptr;
-static uint64_t sTtEntries = 0;
+constexpr long long kTtMinBuckets = 1 << 8;
+static TtBucket sTtFallback[kTtMinBuckets];
+static void *sTtBlock = nullptr; // what calloc gave, for free
+static TtBucket *sTt = nullptr;
+static uint64_t sTtBuckets = 0;
+// The buckets a search spreads over: no more than it can fill. Each page
+// of the table costs a fault the first time it is touched, and on a fresh
+// process a short think spread over the whole table would spend much of
+// its time in them.
+static uint64_t sTtUsed = 0;
 // Emptying a table of hundreds of megabytes would take longer than a
 // manager waits for START's OK on a busy machine, so the table is emptied
 // by starting a new generation: entries of any other read as empty. Only
 // when the count wraps is the memory really zeroed, and calloc's zeroes are
 // generation 0, never the current one.
 static uint16_t sGeneration = 1;
+static uint8_t sAge = 0;
 
 static void clearTable()
 {
     if (++sGeneration != 0)
         return;
     if (sTt)
-        std::memset(sTt, 0, sizeof(TtEntry) * sTtEntries);
+        std::memset(static_cast<void *>(sTt), 0, sizeof(TtBucket) * sTtBuckets);
     sGeneration = 1;
+}
+
+static uint32_t keyCheck(uint64_t key)
+{
+    return static_cast<uint32_t>(key >> 32);
+}
+
+// The entry of `key` in its bucket, or null.
+static TtEntry *ttProbe(uint64_t key)
+{
+    TtBucket &bucket = sTt[key % sTtUsed];
+    for (TtEntry &e : bucket.entry)
+        if (e.key == keyCheck(key) && e.generation == sGeneration)
+            return &e;
+    return nullptr;
+}
+
+// The entry a store of `key` overwrites.
+static TtEntry *ttVictim(uint64_t key)
+{
+    TtBucket &bucket = sTt[key % sTtUsed];
+    TtEntry *victim = &bucket.entry[0];
+    int worst = 1 << 30;
+    for (TtEntry &e : bucket.entry) {
+        if (e.generation != sGeneration || e.key == keyCheck(key))
+            return &e;
+        const int worth = e.depth - 4 * static_cast<uint8_t>(sAge - e.age);
+        if (worth < worst) {
+            worst = worth;
+            victim = &e;
+        }
+    }
+    return victim;
 }
 
 struct SearchState {
@@ -59,6 +114,7 @@ struct SearchState {
     int rootScore;           // the score of the root's best move so far
     bool stopped;
     int selDepth;            // the deepest ply reached
+    bool passed[kMaxPly];    // [ply]: the move into the ply was a pass
     int killer[kMaxPly][2];
     int history[2][kPadCells];
     int pvLength[kMaxPly];
@@ -67,27 +123,58 @@ struct SearchState {
 
 static SearchState sState;
 
+// [depth][moves tried]: plies a late quiet move is searched less, growing
+// with the log of each, so that deep nodes and long move lists shed most.
+static int8_t sReduction[kReductionDepths][kReductionMoves];
+
+static void fillReductions()
+{
+    for (int d = 1; d < kReductionDepths; d++)
+        for (int m = 1; m < kReductionMoves; m++)
+            sReduction[d][m] = static_cast<int8_t>(0.5 + std::log(d) * std::log(m) / 2.0);
+}
+
+static int reductionOf(int depth, int tried, bool pvNode, int history)
+{
+    int r = sReduction[depth < kReductionDepths ? depth : kReductionDepths - 1]
+                      [tried < kReductionMoves ? tried : kReductionMoves - 1];
+    // A move that has cut often elsewhere earns a fuller look.
+    if (pvNode || history > (1 << 12))
+        r--;
+    return r < 0 ? 0 : r;
+}
+
 long long searchSetMemory(long long tableBytes)
 {
-    long long entries = tableBytes / static_cast<long long>(sizeof(TtEntry));
-    entries = entries < kTtMinEntries ? kTtMinEntries : entries;
-    if (sTt && static_cast<uint64_t>(entries) == sTtEntries) {
+    long long buckets = tableBytes / static_cast<long long>(sizeof(TtBucket));
+    buckets = buckets < kTtMinBuckets ? kTtMinBuckets : buckets;
+    if (sTt && static_cast<uint64_t>(buckets) == sTtBuckets) {
         clearTable();
-        return entries * static_cast<long long>(sizeof(TtEntry));
+        return buckets * static_cast<long long>(sizeof(TtBucket));
     }
-    if (sTt != sTtFallback)
-        std::free(sTt);
-    sTt = static_cast<TtEntry *>(std::calloc(static_cast<size_t>(entries), sizeof(TtEntry)));
+    std::free(sTtBlock);
+    // One bucket more than asked, so that the buckets can start on a line.
+    sTtBlock = std::calloc(static_cast<size_t>(buckets + 1), sizeof(TtBucket));
+    sTt = reinterpret_cast<TtBucket *>((reinterpret_cast<uintptr_t>(sTtBlock) + 63) & ~uintptr_t{63});
     // Refused that much, the engine plays on with the smallest table, kept
     // aside for this, rather than none at all.
-    if (!sTt) {
-        entries = kTtMinEntries;
+    if (!sTtBlock) {
+        buckets = kTtMinBuckets;
         sTt = sTtFallback;
-        std::memset(sTtFallback, 0, sizeof(sTtFallback));
+        std::memset(static_cast<void *>(sTtFallback), 0, sizeof(sTtFallback));
     }
-    sTtEntries = static_cast<uint64_t>(entries);
+    sTtBuckets = static_cast<uint64_t>(buckets);
+    sTtUsed = sTtBuckets;
     sGeneration = 1;
-    return static_cast<long long>(sTtEntries * sizeof(TtEntry));
+    return static_cast<long long>(sTtBuckets * sizeof(TtBucket));
+}
+
+void searchFitTable(long long nodes)
+{
+    uint64_t used = kTtMinBuckets;
+    while (used < sTtBuckets && static_cast<long long>(used) * 2 < nodes)
+        used *= 2;
+    sTtUsed = nodes <= 0 || used > sTtBuckets ? sTtBuckets : used;
 }
 
 void searchClear()
@@ -151,6 +238,43 @@ static int leafScore(Position *pos, int ply, SearchState *st)
     return eval > kEvalBound ? kEvalBound : eval < -kEvalBound ? -kEvalBound : eval;
 }
 
+// Whether the side to move wins with a four and an open three, or two open
+// threes, in lines that cross: the other side, with no four to gain a move
+// by, can stop only one line, and the other becomes a straight four. Not
+// for renju's black, whose next moves may be forbidden.
+static bool wonByThree(const Position &pos)
+{
+    const int us = pos.sideToMove, them = us ^ 1;
+    if (us == pos.renjuBlack || (!pos.threatCount[us][kThreatFourThree] && !pos.threatCount[us][kThreatThreeThree]))
+        return false;
+    for (int t = kThreatFour; t <= kThreatFive; t++)
+        if (pos.threatCount[them][t])
+            return false;
+    return true;
+}
+
+// Whether a pass is safe enough to try: the other side has no four to make.
+static bool mayPass(const Position &pos)
+{
+    const int them = pos.sideToMove ^ 1;
+    for (int t = kThreatFour; t <= kThreatFive; t++)
+        if (pos.threatCount[them][t])
+            return false;
+    return true;
+}
+
+static void ttStore(uint64_t key, int score, int move, int depth, Bound bound, int ply)
+{
+    TtEntry &entry = *ttVictim(key);
+    entry.key = keyCheck(key);
+    entry.score = static_cast<int16_t>(scoreToTt(score, ply));
+    entry.move = static_cast<int16_t>(move);
+    entry.depth = static_cast<int8_t>(depth);
+    entry.bound = bound;
+    entry.age = sAge;
+    entry.generation = sGeneration;
+}
+
 static void rememberCut(SearchState *st, const Position &pos, int move, int depth, int ply)
 {
     if (st->killer[ply][0] != move) {
@@ -189,39 +313,64 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
     if (level < 2 && (pos->threatCount[us][kThreatFourOpen] || pos->threatCount[us][kThreatFourFour]) &&
         (ply > 0 || !st->limits->rootSearched))
         return kMate - ply - 3;
+    // The root must name its move, so it finds this win by searching.
+    if (level == 0 && ply > 0 && wonByThree(*pos))
+        return kMate - ply - 5;
     if (ply >= kMaxPly - 2)
         return leafScore(pos, ply, st);
-    // Step 2. Leaves. A five to block is answered first, and a straight
+    // Step 2. The transposition table: leaves too, whose win-by-fours
+    // check is most of a search's work and meets the same positions again.
+    const uint64_t key = ttKey(*pos);
+    int ttMove = kNoCell;
+    if (const TtEntry *hit = ttProbe(key)) {
+        ttMove = hit->move;
+        const int score = scoreFromTt(hit->score, ply);
+        if (!pvNode && hit->depth >= depth &&
+            (hit->bound == kBoundExact || (hit->bound == kBoundLower && score >= beta) ||
+             (hit->bound == kBoundUpper && score <= alpha)))
+            return score;
+    }
+    // Step 3. Leaves. A five to block is answered first, and a straight
     // four to come is answered too, for a while: a leaf that ignores it
     // would score a lost position by its shapes.
     if (depth <= 0) {
-        if (level == 0 || depth <= -kThreatExtension)
-            return leafScore(pos, ply, st);
+        if (level == 0 || depth <= -kThreatExtension) {
+            const int score = leafScore(pos, ply, st);
+            if (!st->stopped)
+                ttStore(key, score, kNoCell, depth, kBoundExact, ply);
+            return score;
+        }
         if (level == 1) {
             const int win = vcfScore(pos, ply, st);
             if (win)
                 return win;
         }
     }
-    // Step 3. The transposition table.
-    const uint64_t key = ttKey(*pos);
-    TtEntry &entry = sTt[key % sTtEntries];
-    int ttMove = kNoCell;
-    if (entry.key == key && entry.generation == sGeneration) {
-        ttMove = entry.move;
-        const int score = scoreFromTt(entry.score, ply);
-        if (!pvNode && entry.depth >= depth &&
-            (entry.bound == kBoundExact || (entry.bound == kBoundLower && score >= beta) ||
-             (entry.bound == kBoundUpper && score <= alpha)))
-            return score;
+    // Step 4. A pass, to see whether the position holds without a move.
+    if (!pvNode && level == 0 && depth >= kNullMinDepth && ply > 0 && !st->passed[ply] && beta > -kMateBound &&
+        beta < kMateBound && mayPass(*pos) && evaluatePosition(*pos) >= beta) {
+        const int r = 3 + depth / 4;
+        pos->sideToMove ^= 1;
+        st->passed[ply + 1] = true;
+        const int score = -pvs(pos, -beta, -beta + 1, depth - r > 0 ? depth - r : 0, ply + 1, false, st);
+        st->passed[ply + 1] = false;
+        pos->sideToMove ^= 1;
+        if (st->stopped)
+            return 0;
+        if (score >= beta)
+            return score < kMateBound ? score : beta;
     }
-    // Step 4. The moves.
+    // Step 5. The moves.
     MovePick pick;
     pickStart(&pick, *pos, PickHints{ttMove, {st->killer[ply][0], st->killer[ply][1]}, st->history[us]});
+    const bool mayPrune = !pvNode && level == 0 && ply > 0 && alpha > -kMateBound && alpha < kMateBound;
+    const int staticEval = mayPrune ? evaluatePosition(*pos) : 0;
+    const bool futile = mayPrune && depth <= kFutilityDepth && staticEval + kFutilityMargin * depth <= alpha;
+    const int lateMoves = kLateMovesBase + depth * depth;
     const int alphaIn = alpha;
     int best = -kInfinity;
     int bestMove = kNoCell;
-    int tried = 0;
+    int tried = 0, quietTried = 0;
     for (int move = pickNext(&pick); move != kNoCell; move = pickNext(&pick)) {
         if (!pick.forced && ply > 0 && tried >= kMaxQuietMoves)
             break;
@@ -229,23 +378,27 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
             continue;
         const bool quiet =
             !pick.forced && pos->threat[us][move] < kThreatThree && pos->threat[us ^ 1][move] < kThreatThree;
+        if (quiet && mayPrune && tried > 0 && (futile || (depth <= kPruneDepth && quietTried >= lateMoves))) {
+            continue;
+        }
         const int newDepth = pick.forced && pick.count + (pick.ttMove != kNoCell) == 1 ? depth : depth - 1;
         positionMake(pos, move);
         int score;
         if (tried == 0) {
             score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, pvNode, st);
         } else {
-            const int reduction = depth >= kReduceFromDepth && tried >= kReduceFromMove && quiet
-                                      ? (tried >= kReduceMoreFromMove ? 2 : 1)
-                                      : 0;
-            score = -pvs(pos, -alpha - 1, -alpha, newDepth - reduction, ply + 1, false, st);
-            if (score > alpha && reduction)
+            const int reduction =
+                depth >= kReduceFromDepth && quiet ? reductionOf(depth, tried, pvNode, st->history[us][move]) : 0;
+            const int reduced = newDepth - reduction > 0 ? newDepth - reduction : 0;
+            score = -pvs(pos, -alpha - 1, -alpha, reduced, ply + 1, false, st);
+            if (score > alpha && reduced < newDepth)
                 score = -pvs(pos, -alpha - 1, -alpha, newDepth, ply + 1, false, st);
             if (score > alpha && score < beta && pvNode)
                 score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, true, st);
         }
         positionUndo(pos);
         tried++;
+        quietTried += quiet;
         if (st->stopped)
             return 0;
         if (score > best) {
@@ -268,12 +421,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
     // cells (by the full check) to stop a five, a loss.
     if (bestMove == kNoCell)
         return tried == 0 && us == pos->renjuBlack && pos->threatCount[us ^ 1][kThreatFive] ? -(kMate - ply - 1) : 0;
-    entry.key = key;
-    entry.score = static_cast<int16_t>(scoreToTt(best, ply));
-    entry.move = static_cast<int16_t>(bestMove);
-    entry.depth = static_cast<int8_t>(depth);
-    entry.bound = best >= beta ? kBoundLower : best > alphaIn ? kBoundExact : kBoundUpper;
-    entry.generation = sGeneration;
+    ttStore(key, best, bestMove, depth, best >= beta ? kBoundLower : best > alphaIn ? kBoundExact : kBoundUpper, ply);
     return best;
 }
 
@@ -322,6 +470,13 @@ void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
     st->nextCheck = kCheckEvery;
     st->stopped = false;
     st->selDepth = 0;
+    std::memset(st->passed, 0, sizeof(st->passed));
+    sAge++;
+    static bool reductionsFilled = false;
+    if (!reductionsFilled) {
+        fillReductions();
+        reductionsFilled = true;
+    }
     // Killers and history start afresh each think: only the table carries
     // over, and a think under depth or node limits empties that too.
     std::memset(st->killer, 0xff, sizeof(st->killer));

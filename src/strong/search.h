@@ -45,6 +45,11 @@ struct SearchOutcome {
 // floor) and empties it; returns the bytes it holds.
 long long searchSetMemory(long long tableBytes);
 
+// Has the next searches use only as much of the table as about `nodes`
+// nodes fill (0 or less: all of it). Entries stored under another fit are
+// lost to them.
+void searchFitTable(long long nodes);
+
 // Forgets the table, killers and history.
 void searchClear();
 

@@ -42,6 +42,10 @@ static StageLimits stageLimits(bool fixed, long long startMs, const TimePlan &pl
                        true};
 }
 
+// A generous count of the nodes a millisecond of search visits, to fit the
+// table to what a think can fill.
+constexpr long long kNodesPerMs = 1000;
+
 // The engine's footprint outside the transposition table: code, stacks,
 // the shape, threat-search and position tables, the C++ runtime; measured
 // as the peak resident set of a think with the smallest table.
@@ -290,6 +294,7 @@ static int searchAnswer(const StrongLimits &limits, bool fixed, bool renjuBlack,
     if (stages.search && !deadlinePassed(stages.hardBy)) {
         const SearchLimits searchLimits{start,           plan.softMs,     plan.hardMs, !fixed,
                                         limits.maxDepth, limits.maxNodes, rootMoves,   sExcluding};
+        searchFitTable(fixed ? limits.maxNodes : plan.hardMs * kNodesPerMs);
         searchRun(&sRoot, searchLimits, &outcome);
         result->nodes += outcome.nodes;
         result->depth = outcome.depth;
