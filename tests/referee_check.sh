@@ -1,8 +1,8 @@
 # Shared by the referee's shell tests; sourced after `ref` (the referee) and
 # `fake` (the scripted engine, tests/referee_fake_engine.sh) are set: a
 # scratch folder removed on exit, the pass and fail counts, a scripted
-# engine's command line, the check of one refereed game and the closing
-# count.
+# engine's command line, a run's status, the check of one refereed game
+# and the closing count.
 
 passed=0
 failed=0
@@ -21,6 +21,16 @@ fail() {
 
 # fake MOVES -> an engine command line for the referee
 fake() { printf "sh '%s' '%s'" "$fake" "$1"; }
+
+# run NAME WANT_STATUS REFEREE_ARGS...: runs the referee into $tmp/out and
+# $tmp/err, and checks its status
+run() {
+  name=$1 want=$2
+  shift 2
+  "$ref" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
+  status=$?
+  if [ "$status" = "$want" ]; then pass; else fail "$name: status $status (want $want)"; fi
+}
 
 # check NAME WANT_STATUS WANT_RESULT REFEREE_ARGS...
 check() {

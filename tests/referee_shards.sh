@@ -19,15 +19,6 @@ book=$3
 script=$4
 . "$(dirname "$0")/referee_check.sh"
 
-# run NAME WANT_STATUS REFEREE_ARGS...: runs the referee into $tmp/out
-run() {
-  name=$1 want=$2
-  shift 2
-  "$ref" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
-  status=$?
-  if [ "$status" = "$want" ]; then pass; else fail "$name: status $status (want $want)"; fi
-}
-
 # The summary a merge must reproduce: from its first line to the faults,
 # and the times with the reply times and memory (which vary from run to
 # run) left out.
