@@ -142,7 +142,8 @@ if command -v parallel >/dev/null 2>&1; then
   # And on a stand-in for another machine: ssh replaced by a command that
   # runs here, in a folder of its own, so that the engine and the openings
   # reach it only by --transferfile and the summaries come back only by
-  # --return.
+  # --return. It sets SHELL as a login does: parallel's worker runs the
+  # job with it, and CI's environment has none.
   if command -v rsync >/dev/null 2>&1; then
     mkdir -p "$tmp/home" "$tmp/here"
     {
@@ -152,7 +153,7 @@ if command -v parallel >/dev/null 2>&1; then
       echo 'done'
       echo 'shift'
       echo '[ "${1-}" = -- ] && shift'
-      echo "cd '$tmp/home' && HOME='$tmp/home' exec sh -c \"\$*\""
+      echo "cd '$tmp/home' && HOME='$tmp/home' SHELL=/bin/sh exec sh -c \"\$*\""
     } >"$tmp/ssh"
     chmod +x "$tmp/ssh"
     cp "$fake" "$tmp/here/fake.sh"
