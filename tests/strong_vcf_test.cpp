@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "strong/position.h"
+#include "strong/search.h"
 #include "strong/strong.h"
 #include "strong/vcf.h"
 #include "strong/vct.h"
@@ -285,6 +286,37 @@ TEST(StrongThink, TheSameLimitsGiveTheSameResultTwice)
         EXPECT_TRUE(isEmpty(b, first.move.x, first.move.y));
         EXPECT_GT(first.nodes, 0);
     }
+}
+
+// Renju: white's three on row 7 (7,7 8,7, then 9,7) can be stopped only at
+// 5,7 6,7 10,7 11,7, and each is an overline for black, whose columns
+// there hold five stones around the cell between white stones. Black has
+// no answer to 9,7: a win for white, not an even position.
+TEST(StrongSearch, RenjuBlackWithNoLegalAnswerLoses)
+{
+    useSize(15);
+    struct Column {
+        int x, from; // black from `from` to from + 5, the gap at 7
+    };
+    Board b;
+    makeBoard(b, {{7, 7, 1}, {8, 7, 1}});
+    for (const Column c : {Column{5, 4}, Column{6, 4}, Column{10, 3}, Column{11, 6}}) {
+        b[c.x][c.from - 1] = b[c.x][c.from + 6] = 1;
+        for (int y = c.from; y <= c.from + 5; y++)
+            b[c.x][y] = y == 7 ? 0 : -1;
+    }
+    static Position pos;
+    ASSERT_FALSE(positionSetUnderRule(&pos, b, 15, kRuleRenju));
+    for (int x : {5, 6, 10, 11})
+        EXPECT_TRUE(positionForbidden(pos, cellOf(x, 7))) << x;
+    // Only 9,7: 5,7 wins too, by a four whose block is forbidden.
+    static bool only[kPadCells];
+    only[cellOf(9, 7)] = true;
+    searchSetMemory(1 << 20);
+    SearchOutcome out;
+    searchRun(&pos, SearchLimits{0, 0, 0, false, 1, 0, only, false}, &out);
+    EXPECT_EQ(out.move, cellOf(9, 7));
+    EXPECT_GT(out.score, kMateBound);
 }
 
 } // namespace

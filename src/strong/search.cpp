@@ -57,6 +57,10 @@ static uint64_t sTtBuckets = 0;
 // process a short think spread over the whole table would spend much of
 // its time in them.
 static uint64_t sTtUsed = 0;
+// A game's moves get different times under a match clock, and so
+// different fits; entries placed under one fit are lost to another, so
+// within a game the fit only grows. An emptied table starts over.
+static bool sTtFitFresh = true;
 // Emptying a table of hundreds of megabytes would take longer than a
 // manager waits for START's OK on a busy machine, so the table is emptied
 // by starting a new generation: entries of any other read as empty. Only
@@ -67,6 +71,7 @@ static uint8_t sAge = 0;
 
 static void clearTable()
 {
+    sTtFitFresh = true;
     if (++sGeneration != 0)
         return;
     if (sTt)
@@ -165,6 +170,7 @@ long long searchSetMemory(long long tableBytes)
     }
     sTtBuckets = static_cast<uint64_t>(buckets);
     sTtUsed = sTtBuckets;
+    sTtFitFresh = true;
     sGeneration = 1;
     return static_cast<long long>(sTtBuckets * sizeof(TtBucket));
 }
@@ -174,7 +180,9 @@ void searchFitTable(long long nodes)
     uint64_t used = kTtMinBuckets;
     while (used < sTtBuckets && static_cast<long long>(used) * 2 < nodes)
         used *= 2;
-    sTtUsed = nodes <= 0 || used > sTtBuckets ? sTtBuckets : used;
+    used = nodes <= 0 || used > sTtBuckets ? sTtBuckets : used;
+    sTtUsed = sTtFitFresh || used > sTtUsed ? used : sTtUsed;
+    sTtFitFresh = false;
 }
 
 void searchClear()
@@ -417,10 +425,14 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
             }
         }
     }
-    // No move: a full board, a draw, or renju's black with only forbidden
-    // cells (by the full check) to stop a five, a loss.
-    if (bestMove == kNoCell)
-        return tried == 0 && us == pos->renjuBlack && pos->threatCount[us ^ 1][kThreatFive] ? -(kMate - ply - 1) : 0;
+    // No move: a full board, a draw; or renju's black with only forbidden
+    // cells (by the full check) to answer a threat, a loss: a five to block
+    // wins at once, a straight four to come two moves later.
+    if (bestMove == kNoCell) {
+        if (tried > 0 || us != pos->renjuBlack || level == 0)
+            return 0;
+        return level == 2 ? -(kMate - ply - 1) : -(kMate - ply - 4);
+    }
     ttStore(key, best, bestMove, depth, best >= beta ? kBoundLower : best > alphaIn ? kBoundExact : kBoundUpper, ply);
     return best;
 }

@@ -46,8 +46,8 @@ struct SearchOutcome {
 long long searchSetMemory(long long tableBytes);
 
 // Has the next searches use only as much of the table as about `nodes`
-// nodes fill (0 or less: all of it). Entries stored under another fit are
-// lost to them.
+// nodes fill (0 or less: all of it). Until the table is emptied the fit
+// only grows, since entries stored under another fit are lost to it.
 void searchFitTable(long long nodes);
 
 // Forgets the table, killers and history.
