@@ -19,6 +19,8 @@
 #   --rule N            sent as INFO rule and judged by: 1 exact five, 4 renju,
 #                       8 caro (default freestyle)
 #   --turn-ms T         time a move (default 100)
+#   --match-ms M        or a clock for the whole game instead, with time_left
+#                       before each move, as most tournaments play
 #   --games N           the most games the test may play (default 2000)
 #   --elo0 E, --elo1 E  the hypotheses (default 0 and 10)
 #   --alpha A, --beta B the test's error rates (default 0.05 each)
@@ -47,6 +49,7 @@ size=20
 openings=
 rule=
 turnMs=100
+matchMs=
 games=2000
 elo0=0
 elo1=10
@@ -83,6 +86,7 @@ while [ $# -gt 0 ]; do
         --openings) openings=$2 ;;
         --rule) rule=$2 ;;
         --turn-ms) turnMs=$2 ;;
+        --match-ms) matchMs=$2 ;;
         --games) games=$2 ;;
         --elo0) elo0=$2 ;;
         --elo1) elo1=$2 ;;
@@ -126,7 +130,11 @@ fi
 
 out=${out:-$(mktemp -d /tmp/ostrel-sprt.XXXXXX)}
 mkdir -p "$out"
-cmd=("$referee" --match "$games" --openings "$openings" --turn-ms "$turnMs" --concurrency "$concurrency"
+clock=(--turn-ms "$turnMs")
+if [ -n "$matchMs" ]; then
+    clock=(--match-ms "$matchMs")
+fi
+cmd=("$referee" --match "$games" --openings "$openings" "${clock[@]}" --concurrency "$concurrency"
      --sprt "$elo0" "$elo1" --alpha "$alpha" --beta "$beta" --quiet --records "$out/records")
 if [ -n "$rule" ]; then
     cmd+=(--rule "$rule")
