@@ -183,6 +183,7 @@ void positionSetKinds(Position *pos, const Board &board, int side, int kind0, in
     }
     // The board's stones carry no order; the search never undoes them.
     pos->moveCount = 0;
+    pos->savedCount = 0;
 }
 
 bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule)
@@ -212,6 +213,28 @@ bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule)
 // neither side's shapes changed, nor did its threat and worth, which are
 // functions of them; renju's flag reads the stones, so it can change only
 // where it was set or might now be.
+static void saveCell(Position *pos, int cell)
+{
+    CellSaved &s = pos->saved[pos->savedCount++];
+    s.cell = static_cast<int16_t>(cell);
+    for (int side = 0; side < 2; side++) {
+        s.threat[side] = pos->threat[side][cell];
+        s.combo[side] = pos->combo[side][cell];
+        s.worth[side] = pos->worth[side][cell];
+    }
+    s.mayBeForbidden = pos->mayBeForbidden[cell];
+}
+
+static void restoreCell(Position *pos, const CellSaved &s)
+{
+    for (int side = 0; side < 2; side++) {
+        pos->threat[side][s.cell] = s.threat[side];
+        pos->combo[side][s.cell] = s.combo[side];
+        pos->worth[side][s.cell] = s.worth[side];
+    }
+    pos->mayBeForbidden[s.cell] = s.mayBeForbidden;
+}
+
 static void refreshIfEmptyAlong(Position *pos, int cell, int d)
 {
     if (pos->stone[cell] != kCellEmpty)
@@ -225,6 +248,7 @@ static void refreshIfEmptyAlong(Position *pos, int cell, int d)
         if (black < 0 || (!pos->mayBeForbidden[cell] && !shapesMayForbid(*pos, black, cell, combo[black])))
             return;
     }
+    saveCell(pos, cell);
     countCell(pos, cell, -1);
     pos->combo[0][cell] = combo[0];
     pos->combo[1][cell] = combo[1];
@@ -244,8 +268,9 @@ static void refreshFifth(Position *pos, int cell, int d)
 }
 
 // Changes the keys along the four lines through `cell` for a stone of
-// `colour` coming or going, and refreshes the empty cells they belong to.
-static void updateLines(Position *pos, int cell, int colour)
+// `colour` coming or going, and (coming) refreshes the empty cells they
+// belong to; going, positionUndo puts the cells back as they were.
+static void updateLines(Position *pos, int cell, int colour, bool refresh)
 {
     for (int d = 0; d < 4; d++) {
         const int step = kStep[d];
@@ -254,10 +279,12 @@ static void updateLines(Position *pos, int cell, int colour)
             const int before = cell - k * step;
             pos->key[after][d] ^= static_cast<LineKey>(colour << (2 * keySlot(-k)));
             pos->key[before][d] ^= static_cast<LineKey>(colour << (2 * keySlot(k)));
-            refreshIfEmptyAlong(pos, after, d);
-            refreshIfEmptyAlong(pos, before, d);
+            if (refresh) {
+                refreshIfEmptyAlong(pos, after, d);
+                refreshIfEmptyAlong(pos, before, d);
+            }
         }
-        if (pos->wide)
+        if (refresh && pos->wide)
             refreshFifth(pos, cell, d);
     }
 }
@@ -275,10 +302,17 @@ void positionMake(Position *pos, int cell)
 {
     gMovesMade++;
     const int colour = pos->sideToMove + 1;
+    TotalsSaved &totals = pos->totalsBefore[pos->moveCount];
+    std::memcpy(totals.threatCount, pos->threatCount, sizeof(totals.threatCount));
+    totals.worthSum[0] = pos->worthSum[0];
+    totals.worthSum[1] = pos->worthSum[1];
+    totals.flaggedFours = pos->flaggedFours;
+    totals.savedFrom = pos->savedCount;
+    saveCell(pos, cell);
     countCell(pos, cell, -1);
     clearCell(pos, cell);
     pos->stone[cell] = static_cast<uint8_t>(colour);
-    updateLines(pos, cell, colour);
+    updateLines(pos, cell, colour, true);
     addNear(pos, cell, 1);
     pos->hash ^= zobristOf(cell, colour);
     for (int i = 0; i < 4; i++)
@@ -298,9 +332,14 @@ void positionUndo(Position *pos)
     pos->hash ^= zobristOf(cell, colour);
     addNear(pos, cell, -1);
     pos->stone[cell] = kCellEmpty;
-    updateLines(pos, cell, colour);
-    refreshCell(pos, cell);
-    countCell(pos, cell, 1);
+    updateLines(pos, cell, colour, false);
+    const TotalsSaved &totals = pos->totalsBefore[pos->moveCount];
+    while (pos->savedCount > totals.savedFrom)
+        restoreCell(pos, pos->saved[--pos->savedCount]);
+    std::memcpy(pos->threatCount, totals.threatCount, sizeof(pos->threatCount));
+    pos->worthSum[0] = totals.worthSum[0];
+    pos->worthSum[1] = totals.worthSum[1];
+    pos->flaggedFours = totals.flaggedFours;
 }
 
 // The full verdicts on flagged cells by the stones, the board's side and

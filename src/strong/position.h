@@ -35,6 +35,28 @@ inline int cellY(int cell)
     return cell % kPadSide - kPad;
 }
 
+// An empty cell's scored state as it was before a move changed it: what
+// taking the move back restores, rather than scoring the cell again.
+struct CellSaved {
+    int16_t cell;
+    uint8_t threat[2];
+    uint16_t combo[2];
+    int16_t worth[2];
+    uint8_t mayBeForbidden;
+};
+
+// The cells one move rescores at most: eight along each line, and the two
+// fifth cells the wide keys read, and its own.
+constexpr int kSavedPerMove = 4 * 10 + 1;
+
+// The totals before a move.
+struct TotalsSaved {
+    int threatCount[2][kThreats];
+    int worthSum[2];
+    int flaggedFours;
+    int savedFrom; // the move's first entry in Position::saved
+};
+
 struct Position {
     int side;                     // the in-play side length
     uint8_t fiveKind[2];          // [side]: what wins for it (FiveKind)
@@ -62,6 +84,11 @@ struct Position {
     int cells[kMaxCells];
     int box[4];                     // the stones' x and y bounds: x0, x1, y0, y1
     int8_t boxBefore[kMaxCells][4]; // [move number]: box before that move
+    // What the moves made changed, for positionUndo: the cells as a stack,
+    // the totals by move number.
+    int savedCount;
+    CellSaved saved[kMaxCells * kSavedPerMove];
+    TotalsSaved totalsBefore[kMaxCells];
 };
 
 // The in-play cells within `margin` of the stones' bounds, x-major as in
