@@ -198,8 +198,8 @@ int generate(int wanted)
             vcfClear(strongDefaultContext());
             positionSet(&pos, b, 20);
             VcfLine line;
-            if (!pos.threatCount[0][kThreatFive] && vcfSolve(strongDefaultContext(), &pos, 40, 0, &line, nullptr) && line.length >= 7 &&
-                proofHolds(p, line)) {
+            if (!pos.threatCount[0][kThreatFive] && vcfSolve(strongDefaultContext(), &pos, 40, 0, &line, nullptr) &&
+                line.length >= 7 && proofHolds(p, line)) {
                 std::printf("20");
                 for (const Coord &c : p.moves)
                     std::printf(" %d,%d", c.x, c.y);

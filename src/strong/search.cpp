@@ -383,7 +383,8 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
             return 0;
         return level == 2 ? -(kMate - ply - 1) : -(kMate - ply - 4);
     }
-    ttStore(st, key, best, bestMove, depth, best >= beta ? kBoundLower : best > alphaIn ? kBoundExact : kBoundUpper, ply);
+    ttStore(st, key, best, bestMove, depth, best >= beta ? kBoundLower : best > alphaIn ? kBoundExact : kBoundUpper,
+            ply);
     return best;
 }
 
