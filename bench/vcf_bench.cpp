@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "strong/context.h"
 #include "strong/position.h"
 #include "strong/strong.h"
 #include "strong/vcf.h"
@@ -148,12 +149,12 @@ int solveAll(const char *path)
         init();
         Board b;
         boardOf(problems[i], b);
-        vcfClear();
+        vcfClear(strongDefaultContext());
         positionSet(&pos, b, problems[i].side);
         VcfLine line;
         long long nodes = 0;
         const auto t0 = std::chrono::steady_clock::now();
-        const bool win = vcfSolve(&pos, 40, 0, &line, &nodes);
+        const bool win = vcfSolve(strongDefaultContext(), &pos, 40, 0, &line, &nodes);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         const bool holds = win && proofHolds(problems[i], line);
         solved += win;
@@ -194,11 +195,11 @@ int generate(int wanted)
                     clash |= p.moves[i].x == p.moves[j].x && p.moves[i].y == p.moves[j].y;
             if (clash)
                 break;
-            vcfClear();
+            vcfClear(strongDefaultContext());
             positionSet(&pos, b, 20);
             VcfLine line;
-            if (!pos.threatCount[0][kThreatFive] && vcfSolve(&pos, 40, 0, &line, nullptr) && line.length >= 7 &&
-                proofHolds(p, line)) {
+            if (!pos.threatCount[0][kThreatFive] && vcfSolve(strongDefaultContext(), &pos, 40, 0, &line, nullptr) &&
+                line.length >= 7 && proofHolds(p, line)) {
                 std::printf("20");
                 for (const Coord &c : p.moves)
                     std::printf(" %d,%d", c.x, c.y);

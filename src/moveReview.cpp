@@ -9,6 +9,7 @@
 
 #include "analysis.h"
 #include "fastSearch.h"
+#include "strong/context.h"
 #include "strong/position.h"
 #include "strong/renju.h"
 #include "strong/search.h"
@@ -23,6 +24,13 @@ static void boardOf(const ReviewGame &game, int count, bool blackView, Board &bo
         board[game.moves[i].x][game.moves[i].y] = (i % 2 == 0) == blackView ? 1 : -1;
 }
 
+// The review thinks in the engine's own context, and its positions keep
+// their renju verdicts with the think's.
+static ForbiddenCache *reviewVerdicts()
+{
+    return &strongDefaultContext()->forbiddenCache;
+}
+
 static bool sameCell(Coord a, Coord b)
 {
     return a.x == b.x && a.y == b.y;
@@ -33,10 +41,10 @@ static bool sameCell(Coord a, Coord b)
 static bool winsByFours(const ReviewGame &game, const Board &board, ReviewLine *line)
 {
     static Position pos;
-    positionSetUnderRule(&pos, board, game.side, game.rule);
-    vcfClear();
+    positionSetUnderRule(&pos, board, game.side, game.rule, reviewVerdicts());
+    vcfClear(strongDefaultContext());
     static VcfLine proof;
-    const bool win = vcfSolve(&pos, kProofFours, kProofNodes, &proof, nullptr);
+    const bool win = vcfSolve(strongDefaultContext(), &pos, kProofFours, kProofNodes, &proof, nullptr);
     if (win && line) {
         line->length = proof.length < kReviewMaxLine ? proof.length : kReviewMaxLine;
         for (int i = 0; i < line->length; i++)
@@ -51,8 +59,8 @@ static bool winsByFours(const ReviewGame &game, const Board &board, ReviewLine *
 static bool keepsWinByFours(const ReviewGame &game, const Board &board, Coord move)
 {
     static Position pos;
-    positionSetUnderRule(&pos, board, game.side, game.rule);
-    vcfClear();
+    positionSetUnderRule(&pos, board, game.side, game.rule, reviewVerdicts());
+    vcfClear(strongDefaultContext());
     positionMake(&pos, cellOf(move.x, move.y));
     if (lastMoveWon(pos))
         return true;
@@ -62,7 +70,7 @@ static bool keepsWinByFours(const ReviewGame &game, const Board &board, Coord mo
     if (pos.threatCount[0][kThreatFive] >= 2 || !positionMayPlay(pos, block))
         return true;
     positionMake(&pos, block);
-    return vcfSolve(&pos, kProofFours, kProofNodes, nullptr, nullptr);
+    return vcfSolve(strongDefaultContext(), &pos, kProofFours, kProofNodes, nullptr, nullptr);
 }
 
 // Whether `move`, played by the side to move at `index`, is renju's
@@ -74,7 +82,7 @@ static bool forbiddenAt(const ReviewGame &game, int index, Coord move)
     static Board board;
     static Position pos;
     boardOf(game, index, true, board);
-    positionSetUnderRule(&pos, board, game.side, game.rule);
+    positionSetUnderRule(&pos, board, game.side, game.rule, reviewVerdicts());
     return renjuForbidden(pos.stone, cellOf(move.x, move.y), 1);
 }
 
@@ -87,7 +95,7 @@ static bool opponentWinsAfter(const ReviewGame &game, int index, Coord move, Rev
     static Board after;
     static Position pos;
     boardOf(game, index, black, after);
-    positionSetUnderRule(&pos, after, game.side, game.rule);
+    positionSetUnderRule(&pos, after, game.side, game.rule, reviewVerdicts());
     positionMake(&pos, cellOf(move.x, move.y));
     if (lastMoveWon(pos))
         return false;
@@ -136,7 +144,7 @@ static bool endedBy(const ReviewGame &game, int count, bool *sideToMoveWon)
     static Board board;
     static Position pos;
     boardOf(game, count - 1, (count - 1) % 2 == 0, board);
-    positionSetUnderRule(&pos, board, game.side, game.rule);
+    positionSetUnderRule(&pos, board, game.side, game.rule, reviewVerdicts());
     positionMake(&pos, cellOf(last.x, last.y));
     return lastMoveWon(pos);
 }
@@ -162,7 +170,7 @@ static int playForcedBlocks(const ReviewGame &game, Board &board, Coord *blocks,
     *lost = false;
     int n = 0;
     while (n < kStrongMaxPv / 2) {
-        positionSetUnderRule(&pos, board, game.side, game.rule);
+        positionSetUnderRule(&pos, board, game.side, game.rule, reviewVerdicts());
         const int us = pos.sideToMove;
         if (pos.threatCount[us][kThreatFive] > 0 || pos.threatCount[us ^ 1][kThreatFive] != 1)
             break;
@@ -355,7 +363,7 @@ int reviewForbiddenCells(const ReviewGame &game, int count, Coord *cells)
     static Board board;
     static Position pos;
     boardOf(game, count, true, board);
-    positionSetUnderRule(&pos, board, game.side, game.rule);
+    positionSetUnderRule(&pos, board, game.side, game.rule, reviewVerdicts());
     int n = 0;
     for (int x = 0; x < game.side; x++)
         for (int y = 0; y < game.side; y++)

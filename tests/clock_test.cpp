@@ -14,6 +14,7 @@
 
 #include "protocol.h"
 #include "strong/clock.h"
+#include "strong/context.h"
 #include "strong/position.h"
 #include "test_board.h"
 
@@ -96,7 +97,7 @@ TEST(Clock, PlanTime)
         limits.turnMs = c.turnMs;
         limits.matchMs = c.matchMs;
         limits.timeLeftMs = c.timeLeftMs;
-        const TimePlan plan = planTime(limits, c.stones, c.cells);
+        const TimePlan plan = planTime(strongDefaultContext(), limits, c.stones, c.cells);
         EXPECT_EQ(plan.softMs, c.softMs) << c.name;
         EXPECT_EQ(plan.hardMs, c.hardMs) << c.name;
     }
@@ -112,9 +113,9 @@ TEST(Clock, PlansTheRulesGameLength)
     limits.matchMs = 180000;
     limits.timeLeftMs = 180000;
     limits.rule = kRuleStandard;
-    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4249);
+    EXPECT_EQ(planTime(strongDefaultContext(), limits, 0, 225).softMs, 4249);
     limits.rule = kRuleFreestyle;
-    EXPECT_EQ(planTime(limits, 0, 225).softMs, 4856);
+    EXPECT_EQ(planTime(strongDefaultContext(), limits, 0, 225).softMs, 4856);
 }
 
 // With a match clock and no time_left the engine counts what it used (each
@@ -126,23 +127,23 @@ TEST(Clock, CountsTheMatchTimeItUses)
     limits.turnMs = kUnset;
     limits.matchMs = 10000;
     limits.timeLeftMs = kUnset;
-    clockNewGame();
-    EXPECT_EQ(matchLeftMs(limits), 10000);
-    clockCharge(995);
-    clockCharge(995);
-    EXPECT_EQ(matchLeftMs(limits), 8000);
-    clockTimeLeftArrived();
+    clockNewGame(strongDefaultContext());
+    EXPECT_EQ(matchLeftMs(strongDefaultContext(), limits), 10000);
+    clockCharge(strongDefaultContext(), 995);
+    clockCharge(strongDefaultContext(), 995);
+    EXPECT_EQ(matchLeftMs(strongDefaultContext(), limits), 8000);
+    clockTimeLeftArrived(strongDefaultContext());
     limits.timeLeftMs = 5000;
-    EXPECT_EQ(matchLeftMs(limits), 5000);
-    clockCharge(495);
-    EXPECT_EQ(matchLeftMs(limits), 4500);
-    clockCharge(99999);
-    EXPECT_EQ(matchLeftMs(limits), 0) << "overspent: nothing left, never a negative plan";
-    clockNewGame();
+    EXPECT_EQ(matchLeftMs(strongDefaultContext(), limits), 5000);
+    clockCharge(strongDefaultContext(), 495);
+    EXPECT_EQ(matchLeftMs(strongDefaultContext(), limits), 4500);
+    clockCharge(strongDefaultContext(), 99999);
+    EXPECT_EQ(matchLeftMs(strongDefaultContext(), limits), 0) << "overspent: nothing left, never a negative plan";
+    clockNewGame(strongDefaultContext());
     limits.timeLeftMs = kUnset;
-    EXPECT_EQ(matchLeftMs(limits), 10000);
+    EXPECT_EQ(matchLeftMs(strongDefaultContext(), limits), 10000);
     limits.matchMs = 0;
-    EXPECT_EQ(matchLeftMs(limits), -1) << "no match limit";
+    EXPECT_EQ(matchLeftMs(strongDefaultContext(), limits), -1) << "no match limit";
 }
 
 // A later time_left with less on the clock never plans more time: the plan
@@ -156,7 +157,7 @@ TEST(Clock, LessTimeLeftNeverPlansMore)
         long long lastSoft = LLONG_MAX, lastHard = LLONG_MAX;
         for (int left = 180000; left >= 0; left -= 7919) {
             limits.timeLeftMs = left;
-            const TimePlan plan = planTime(limits, stones, 400);
+            const TimePlan plan = planTime(strongDefaultContext(), limits, stones, 400);
             EXPECT_LE(plan.softMs, lastSoft) << stones << " stones, " << left << " ms left";
             EXPECT_LE(plan.hardMs, lastHard) << stones << " stones, " << left << " ms left";
             EXPECT_LE(plan.hardMs * 4, left) << "a move may take at most a quarter of what is left";
@@ -241,7 +242,7 @@ TEST(Clock, SearchKeepsToTheHardLimitOnAFakeClock)
         limits.matchMs = c.matchMs;
         limits.timeLeftMs = c.timeLeftMs;
         limits.memoryBytes = 16 << 20;
-        const TimePlan plan = planTime(limits, static_cast<int>(c.stones.size()), 400);
+        const TimePlan plan = planTime(strongDefaultContext(), limits, static_cast<int>(c.stones.size()), 400);
         gTicking = kStartMs;
         clockSetSource(tickingNow);
         StrongResult result;
@@ -292,7 +293,7 @@ int stonesOn(const Board &board)
 Coord transcriptMove(const Board &board, MoveCommand, const GameInfo &info)
 {
     const StrongLimits limits = strongLimitsOf(info);
-    const TimePlan plan = planTime(limits, stonesOn(board), size * size);
+    const TimePlan plan = planTime(strongDefaultContext(), limits, stonesOn(board), size * size);
     StrongResult result;
     strongThink(board, limits, &result);
     gThinks.push_back(ThinkRecord{plan, result.elapsedMs, result.nodes});

@@ -11,6 +11,7 @@
 
 #include "strong/movePick.h"
 #include "strong/position.h"
+#include "strong/context.h"
 #include "strong/renju.h"
 #include "strong/shapes.h"
 #include "strong/strong.h"
@@ -461,15 +462,15 @@ TEST(StrongRenju, AFourBlackCanOnlyBlockOnAForbiddenCellWins)
     Position pos;
     positionSetKinds(&pos, board, 15, kFiveFreestyle, kFiveExact, 1);
     EXPECT_TRUE(positionForbidden(pos, cellOf(5, 7)));
-    vcfClear();
+    vcfClear(strongDefaultContext());
     VcfLine line;
-    ASSERT_TRUE(vcfSolve(&pos, 4, 0, &line, nullptr));
+    ASSERT_TRUE(vcfSolve(strongDefaultContext(), &pos, 4, 0, &line, nullptr));
     EXPECT_EQ(line.length, 1);
     EXPECT_EQ(line.cells[0], cellOf(5, 6));
 
     positionSetKinds(&pos, board, 15, kFiveExact, kFiveExact, -1);
-    vcfClear();
-    EXPECT_FALSE(vcfSolve(&pos, 4, 0, &line, nullptr));
+    vcfClear(strongDefaultContext());
+    EXPECT_FALSE(vcfSolve(strongDefaultContext(), &pos, 4, 0, &line, nullptr));
     size = kMaxSide;
 }
 
@@ -602,9 +603,9 @@ void expectBlackMovesExact(const Grid &grid, RenjuTally *tally)
                 continue; // far cells: the picker may list them by their shapes
             ASSERT_EQ(listed[c], wanted && !forbidden[x][y]) << "level " << level << " at " << x << "," << y;
         }
-    vcfClear();
+    vcfClear(strongDefaultContext());
     VcfLine line;
-    if (vcfSolve(&pos, 8, 20000, &line, nullptr))
+    if (vcfSolve(strongDefaultContext(), &pos, 8, 20000, &line, nullptr))
         for (int i = 0; i < line.length; i++) {
             const int x = cellX(line.cells[i]), y = cellY(line.cells[i]);
             ASSERT_EQ(g.c[x][y], 0);
@@ -622,9 +623,9 @@ void expectWhiteWinsSound(const Grid &grid, RenjuTally *tally)
     Grid g = grid;
     Position pos;
     renjuPosition(&pos, g, false);
-    vcfClear();
+    vcfClear(strongDefaultContext());
     VcfLine line;
-    if (!vcfSolve(&pos, 8, 20000, &line, nullptr))
+    if (!vcfSolve(strongDefaultContext(), &pos, 8, 20000, &line, nullptr))
         return;
     ASSERT_GT(line.length, 0);
     for (int i = 0; i < line.length; i++) {
@@ -697,9 +698,9 @@ TEST(StrongRenju, BlackPlaysAndBlocksOnItsLegalFourThree)
     EXPECT_FALSE(positionForbidden(pos, cell));
     EXPECT_TRUE(positionMayPlay(pos, cell));
     // Black's four there, then the straight four at 7,10: a win by fours.
-    vcfClear();
+    vcfClear(strongDefaultContext());
     VcfLine line;
-    ASSERT_TRUE(vcfSolve(&pos, 6, 0, &line, nullptr));
+    ASSERT_TRUE(vcfSolve(strongDefaultContext(), &pos, 6, 0, &line, nullptr));
     EXPECT_EQ(line.cells[0], cell);
     RenjuTally tally;
     expectRenjuExact(g, &tally);
@@ -724,12 +725,12 @@ TEST(StrongRenju, WhiteClaimsNoWinThroughBlacksLegalFourThree)
     Grid g = gridOf(kFakeThreeBlack, kFakeThreeWhite);
     Position pos;
     renjuPosition(&pos, g, false);
-    vcfClear();
+    vcfClear(strongDefaultContext());
     VcfLine line;
-    EXPECT_FALSE(vcfSolve(&pos, 10, 0, &line, nullptr))
+    EXPECT_FALSE(vcfSolve(strongDefaultContext(), &pos, 10, 0, &line, nullptr))
         << "first " << cellX(line.cells[0]) << "," << cellY(line.cells[0]);
-    vctClear();
-    EXPECT_FALSE(vctSolve(&pos, 8, 100000, nullptr, nullptr));
+    vctClear(strongDefaultContext());
+    EXPECT_FALSE(vctSolve(strongDefaultContext(), &pos, 8, 100000, nullptr, nullptr));
     RenjuTally tally;
     expectRenjuExact(g, &tally);
     size = kMaxSide;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "strong/position.h"
+#include "strong/context.h"
 #include "strong/search.h"
 #include "strong/strong.h"
 #include "strong/vcf.h"
@@ -128,10 +129,10 @@ TEST(StrongVcf, KeptPositionsAreSolvedWithProofsThatHold)
     for (size_t i = 0; i < positions.size(); i++) {
         Board b;
         boardOfMoves(b, positions[i]);
-        vcfClear();
+        vcfClear(strongDefaultContext());
         positionSet(&gPos, b, 20);
         VcfLine line;
-        ASSERT_TRUE(vcfSolve(&gPos, 40, 0, &line, nullptr)) << "position " << i + 1;
+        ASSERT_TRUE(vcfSolve(strongDefaultContext(), &gPos, 40, 0, &line, nullptr)) << "position " << i + 1;
         EXPECT_EQ(checkProof(b, line), "") << "position " << i + 1;
         EXPECT_GE(line.length, 7) << "position " << i + 1 << " was kept for three fours or more";
     }
@@ -154,27 +155,27 @@ TEST(StrongVcf, FindsThreeFoursAndNoneForTheDefender)
     useSize(20);
     Board b;
     threeFoursBoard(b);
-    vcfClear();
+    vcfClear(strongDefaultContext());
     positionSet(&gPos, b, 20);
     VcfLine line;
-    ASSERT_TRUE(vcfSolve(&gPos, 10, 0, &line, nullptr));
+    ASSERT_TRUE(vcfSolve(strongDefaultContext(), &gPos, 10, 0, &line, nullptr));
     EXPECT_EQ(checkProof(b, line), "");
     EXPECT_EQ(line.length, 7);
     // A shorter way: (6,5), and after the block at (5,5) the straight four
     // (4,7) on the diagonal (3,8)-(6,5). One four is not enough.
-    vcfClear();
-    ASSERT_TRUE(vcfSolve(&gPos, 2, 0, &line, nullptr));
+    vcfClear(strongDefaultContext());
+    ASSERT_TRUE(vcfSolve(strongDefaultContext(), &gPos, 2, 0, &line, nullptr));
     EXPECT_EQ(checkProof(b, line), "");
     EXPECT_EQ(line.length, 5);
     EXPECT_EQ(line.cells[0], cellOf(6, 5));
-    vcfClear();
-    EXPECT_FALSE(vcfSolve(&gPos, 1, 0, nullptr, nullptr));
+    vcfClear(strongDefaultContext());
+    EXPECT_FALSE(vcfSolve(strongDefaultContext(), &gPos, 1, 0, nullptr, nullptr));
     // The other side, to move on the same stones, has no four at all.
     Board other;
     revertBoard(b, other);
-    vcfClear();
+    vcfClear(strongDefaultContext());
     positionSet(&gPos, other, 20);
-    EXPECT_FALSE(vcfSolve(&gPos, 10, 0, nullptr, nullptr));
+    EXPECT_FALSE(vcfSolve(strongDefaultContext(), &gPos, 10, 0, nullptr, nullptr));
 }
 
 TEST(StrongVcf, AFourTheDefenderAnswersWithFiveFails)
@@ -186,9 +187,9 @@ TEST(StrongVcf, AFourTheDefenderAnswersWithFiveFails)
     // once, and (9,12) makes no four, so there is no win by fours.
     for (int x = 5; x <= 8; x++)
         b[x][12] = -1;
-    vcfClear();
+    vcfClear(strongDefaultContext());
     positionSet(&gPos, b, 20);
-    EXPECT_FALSE(vcfSolve(&gPos, 10, 0, nullptr, nullptr));
+    EXPECT_FALSE(vcfSolve(strongDefaultContext(), &gPos, 10, 0, nullptr, nullptr));
 }
 
 TEST(StrongVct, WinsWithADoubleOpenThreeWhereFoursDoNot)
@@ -198,12 +199,12 @@ TEST(StrongVct, WinsWithADoubleOpenThreeWhereFoursDoNot)
     // threes, which no single answer stops.
     Board b;
     makeBoard(b, {{8, 10, 1}, {9, 10, 1}, {10, 8, 1}, {10, 9, 1}, {3, 3, -1}, {16, 16, -1}, {3, 16, -1}, {16, 3, -1}});
-    vcfClear();
-    vctClear();
+    vcfClear(strongDefaultContext());
+    vctClear(strongDefaultContext());
     positionSet(&gPos, b, 20);
-    EXPECT_FALSE(vcfSolve(&gPos, 10, 0, nullptr, nullptr));
+    EXPECT_FALSE(vcfSolve(strongDefaultContext(), &gPos, 10, 0, nullptr, nullptr));
     int first = kNoCell;
-    ASSERT_TRUE(vctSolve(&gPos, 6, 0, &first, nullptr));
+    ASSERT_TRUE(vctSolve(strongDefaultContext(), &gPos, 6, 0, &first, nullptr));
     // The double three, or an open three of either line first.
     EXPECT_TRUE(first == cellOf(10, 10) || first == cellOf(7, 10) || first == cellOf(11, 10) ||
                 first == cellOf(10, 7) || first == cellOf(10, 11))
@@ -216,11 +217,11 @@ TEST(StrongVct, OneOpenTwoIsNoWin)
     // An open three from it is met at one of its ends, and nothing is left.
     Board b;
     makeBoard(b, {{8, 10, 1}, {9, 10, 1}, {3, 3, -1}, {16, 16, -1}, {3, 16, -1}});
-    vcfClear();
-    vctClear();
+    vcfClear(strongDefaultContext());
+    vctClear(strongDefaultContext());
     positionSet(&gPos, b, 20);
     long long nodes = 0;
-    EXPECT_FALSE(vctSolve(&gPos, 6, 0, nullptr, &nodes));
+    EXPECT_FALSE(vctSolve(strongDefaultContext(), &gPos, 6, 0, nullptr, &nodes));
     EXPECT_GT(nodes, 0);
 }
 
@@ -312,9 +313,9 @@ TEST(StrongSearch, RenjuBlackWithNoLegalAnswerLoses)
     // Only 9,7: 5,7 wins too, by a four whose block is forbidden.
     static bool only[kPadCells];
     only[cellOf(9, 7)] = true;
-    searchSetMemory(1 << 20);
+    searchSetMemory(strongDefaultContext(), 1 << 20);
     SearchOutcome out;
-    searchRun(&pos, SearchLimits{0, 0, 0, false, 1, 0, only, false}, &out);
+    searchRun(strongDefaultContext(), &pos, SearchLimits{0, 0, 0, false, 1, 0, only, false}, &out);
     EXPECT_EQ(out.move, cellOf(9, 7));
     EXPECT_GT(out.score, kMateBound);
 }

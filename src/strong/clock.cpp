@@ -7,6 +7,8 @@
 #include <ctime>
 #endif
 
+#include "strong/context.h"
+
 // With no INFO at all the engine thinks about a second: long enough to play
 // well, short enough for a person waiting on the move.
 constexpr long long kDefaultTurnMs = 1000;
@@ -77,23 +79,19 @@ long long clockCpuNowMs()
 }
 #endif
 
-// Match time used since the last time_left, or since the game began when
-// none has come.
-static long long sUsedMs = 0;
-
-void clockNewGame()
+void clockNewGame(SearchContext *ctx)
 {
-    sUsedMs = 0;
+    ctx->matchUsedMs = 0;
 }
 
-void clockTimeLeftArrived()
+void clockTimeLeftArrived(SearchContext *ctx)
 {
-    sUsedMs = 0;
+    ctx->matchUsedMs = 0;
 }
 
-void clockCharge(long long ms)
+void clockCharge(SearchContext *ctx, long long ms)
 {
-    sUsedMs += ms + kMoveOverheadMs;
+    ctx->matchUsedMs += ms + kMoveOverheadMs;
 }
 
 static long long lessMargin(long long ms)
@@ -108,14 +106,14 @@ static long long smaller(long long a, long long b)
     return a < b ? a : b;
 }
 
-long long matchLeftMs(const StrongLimits &limits)
+long long matchLeftMs(const SearchContext *ctx, const StrongLimits &limits)
 {
     // A time_left alone may be a manager's "unlimited": only a match limit
     // makes it count.
     if (limits.matchMs <= 0)
         return -1;
     const long long given = limits.timeLeftMs != kInfoUnset ? limits.timeLeftMs : limits.matchMs;
-    const long long left = given - sUsedMs;
+    const long long left = given - ctx->matchUsedMs;
     return left > 0 ? left : 0;
 }
 
@@ -130,9 +128,9 @@ static int movesToPlan(int stones, int cells, int rule)
     return ours > kMinMovesToPlan ? ours : kMinMovesToPlan;
 }
 
-TimePlan planTime(const StrongLimits &limits, int stones, int cells)
+TimePlan planTime(const SearchContext *ctx, const StrongLimits &limits, int stones, int cells)
 {
-    const long long matchLeft = matchLeftMs(limits);
+    const long long matchLeft = matchLeftMs(ctx, limits);
     long long turn = limits.turnMs;
     if (turn < 0 && matchLeft < 0)
         turn = kDefaultTurnMs;

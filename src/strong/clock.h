@@ -6,6 +6,8 @@
 
 #include "strong/strong.h"
 
+struct SearchContext;
+
 // The think time of one move: the search may stop once a finished iteration
 // has passed softMs, and every stage must stop at hardMs whatever it is
 // doing. Both are measured from the start of the think, and softMs <= hardMs.
@@ -27,20 +29,20 @@ struct TimePlan {
 //   plan of 0; with a turn limit too, the smaller of each wins;
 // - with neither, about a second.
 // A negative turn or match time counts as not given.
-TimePlan planTime(const StrongLimits &limits, int stones, int cells);
+TimePlan planTime(const SearchContext *ctx, const StrongLimits &limits, int stones, int cells);
 
 // What is left of the match before this move, from the engine's own count
 // when the manager has not said: time_left less what the engine has used
 // since it arrived, or the whole match less everything used this game.
 // -1 when the match has no limit (or none was given).
-long long matchLeftMs(const StrongLimits &limits);
+long long matchLeftMs(const SearchContext *ctx, const StrongLimits &limits);
 
-// The engine's own count of match time: a new game starts it at 0, a fresh
+// A context's own count of match time: a new game starts it at 0, a fresh
 // time_left from the manager sets what was used since back to 0, and each
 // think charges what it took.
-void clockNewGame();
-void clockTimeLeftArrived();
-void clockCharge(long long ms);
+void clockNewGame(SearchContext *ctx);
+void clockTimeLeftArrived(SearchContext *ctx);
+void clockCharge(SearchContext *ctx, long long ms);
 
 // Milliseconds on a monotonic clock. Tests may replace the clock with their
 // own; null puts the real one back.

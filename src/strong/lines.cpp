@@ -2,6 +2,7 @@
 // out of the root.
 #include "strong/lines.h"
 
+#include "strong/context.h"
 #include "strong/search.h"
 
 // Whether a think with moves left out found a move worth showing: on an
@@ -17,20 +18,26 @@ static bool usableLine(const Board &board, const CellMask &excluded, const Stron
 
 int strongLines(const Board &board, const StrongLimits &limits, int wanted, StrongResult *lines)
 {
+    return strongLinesIn(strongDefaultContext(), board, limits, wanted, lines);
+}
+
+int strongLinesIn(SearchContext *ctx, const Board &board, const StrongLimits &limits, int wanted,
+                  StrongResult *lines)
+{
     if (wanted > kStrongMaxLines)
         wanted = kStrongMaxLines;
     if (wanted <= 0)
         return 0;
-    static CellMask excluded;
+    CellMask excluded;
     for (int x = 0; x < kMaxSide; x++)
         for (int y = 0; y < kMaxSide; y++)
             excluded[x][y] = false;
-    strongThink(board, limits, &lines[0]);
+    strongThinkIn(ctx, board, limits, &lines[0]);
     int count = 1;
     while (count < wanted) {
         const Coord last = lines[count - 1].move;
         excluded[last.x][last.y] = true;
-        strongThinkExcluding(board, limits, &excluded, &lines[count]);
+        strongThinkExcludingIn(ctx, board, limits, &excluded, &lines[count]);
         if (!usableLine(board, excluded, lines[count]))
             break;
         count++;

@@ -15,3 +15,5 @@ constexpr int kStrongMaxLines = 5;
 // holds: a position with one move that does not lose at once (a five to
 // block) has that one line.
 int strongLines(const Board &board, const StrongLimits &limits, int wanted, StrongResult *lines);
+int strongLinesIn(SearchContext *ctx, const Board &board, const StrongLimits &limits, int wanted,
+                  StrongResult *lines);

@@ -18,16 +18,21 @@ static uint64_t splitMix(uint64_t *state)
     return z ^ (z >> 31);
 }
 
-static void zobristInit()
+static bool fillZobrist()
 {
-    static bool done = false;
-    if (done)
-        return;
     uint64_t state = 0x0572e1ULL;
     for (int c = 0; c < kPadCells; c++)
         for (int s = 0; s < 2; s++)
             sZobrist[c][s] = splitMix(&state);
-    done = true;
+    return true;
+}
+
+// Searches in other threads may set their first positions at once: the
+// keys are filled by the first, before any reads them.
+static void zobristInit()
+{
+    static const bool filled = fillZobrist();
+    (void)filled;
 }
 
 uint64_t zobristOf(int cell, int colour)
@@ -142,12 +147,14 @@ void positionSet(Position *pos, const Board &board, int side)
     positionSetKinds(pos, board, side, kFiveFreestyle, kFiveFreestyle);
 }
 
-void positionSetKinds(Position *pos, const Board &board, int side, int kind0, int kind1, int renjuBlack)
+void positionSetKinds(Position *pos, const Board &board, int side, int kind0, int kind1, int renjuBlack,
+                      ForbiddenCache *verdicts)
 {
     shapesInit();
     zobristInit();
     std::memset(pos, 0, sizeof(*pos));
     pos->side = side;
+    pos->verdicts = verdicts;
     pos->fiveKind[0] = static_cast<uint8_t>(kind0);
     pos->fiveKind[1] = static_cast<uint8_t>(kind1);
     pos->wide = kind0 != kFiveFreestyle || kind1 != kFiveFreestyle;
@@ -186,7 +193,7 @@ void positionSetKinds(Position *pos, const Board &board, int side, int kind0, in
     pos->savedCount = 0;
 }
 
-bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule)
+bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule, ForbiddenCache *verdicts)
 {
     int own = 0, other = 0;
     for (int x = 0; x < side; x++)
@@ -204,7 +211,7 @@ bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule)
         kind[0] = kind[1] = kFiveCaroExact;
     else if (rule == kRuleRenju)
         kind[blackSide] = kFiveExact;
-    positionSetKinds(pos, board, side, kind[0], kind[1], rule == kRuleRenju ? blackSide : -1);
+    positionSetKinds(pos, board, side, kind[0], kind[1], rule == kRuleRenju ? blackSide : -1, verdicts);
     return rule == kRuleRenju && blackSide == 0;
 }
 
@@ -296,7 +303,7 @@ static void addNear(Position *pos, int cell, int delta)
             pos->near[cell + dx * kPadSide + dy] += delta;
 }
 
-uint64_t gMovesMade = 0;
+thread_local uint64_t gMovesMade = 0;
 
 void positionMake(Position *pos, int cell)
 {
@@ -342,17 +349,6 @@ void positionUndo(Position *pos)
     pos->flaggedFours = totals.flaggedFours;
 }
 
-// The full verdicts on flagged cells by the stones, the board's side and
-// the cell: a node's picker, its wins by fours and its threat search ask
-// the same few cells, and the search comes back to the same nodes.
-struct ForbiddenEntry {
-    uint64_t key;
-    uint8_t verdict; // 0 not asked, 1 legal, 2 forbidden
-};
-
-constexpr int kForbiddenCacheBits = 12;
-static ForbiddenEntry sForbiddenCache[1 << kForbiddenCacheBits];
-
 bool positionForbidden(const Position &pos, int cell)
 {
     if (!pos.mayBeForbidden[cell])
@@ -360,14 +356,16 @@ bool positionForbidden(const Position &pos, int cell)
     const int black = pos.renjuBlack + 1;
     const uint64_t tag = static_cast<uint64_t>((cell * 4 + black) * 32 + pos.side);
     const uint64_t key = pos.hash ^ (tag * 0x9e3779b97f4a7c15ULL);
-    ForbiddenEntry &entry = sForbiddenCache[(key ^ key >> 32) & ((1 << kForbiddenCacheBits) - 1)];
-    if (entry.key == key && entry.verdict)
-        return entry.verdict == 2;
+    ForbiddenEntry *entry =
+        pos.verdicts ? &pos.verdicts->entry[(key ^ key >> 32) & ((1 << kForbiddenCacheBits) - 1)] : nullptr;
+    if (entry && entry->key == key && entry->verdict)
+        return entry->verdict == 2;
     // The check tries stones on the array it is given.
     uint8_t stone[kPadCells];
     std::memcpy(stone, pos.stone, sizeof(stone));
     const bool forbidden = renjuForbidden(stone, cell, black);
-    entry = ForbiddenEntry{key, static_cast<uint8_t>(forbidden ? 2 : 1)};
+    if (entry)
+        *entry = ForbiddenEntry{key, static_cast<uint8_t>(forbidden ? 2 : 1)};
     return forbidden;
 }
 

@@ -57,12 +57,27 @@ struct TotalsSaved {
     int savedFrom; // the move's first entry in Position::saved
 };
 
+// The full verdicts on flagged cells by the stones, the board's side and
+// the cell: a node's picker, its wins by fours and its threat search ask
+// the same few cells, and the search comes back to the same nodes.
+struct ForbiddenEntry {
+    uint64_t key;
+    uint8_t verdict; // 0 not asked, 1 legal, 2 forbidden
+};
+
+constexpr int kForbiddenCacheBits = 12;
+
+struct ForbiddenCache {
+    ForbiddenEntry entry[1 << kForbiddenCacheBits];
+};
+
 struct Position {
     int side;                     // the in-play side length
     uint8_t fiveKind[2];          // [side]: what wins for it (FiveKind)
     uint8_t evalTable[2];         // [side]: the worths it plays by (EvalTable)
     bool wide;                    // some side's shapes need wide keys
     int renjuBlack;               // the side renju forbids moves, or -1
+    ForbiddenCache *verdicts;     // where positionForbidden keeps its answers; null keeps none
     // [cell]: renjuBlack's check with every three taken as real flags it.
     // Unflagged cells are surely legal; a flagged one may still be legal
     // (positionForbidden asks in full).
@@ -118,17 +133,20 @@ void positionSet(Position *pos, const Board &board, int side);
 // The same, with what wins for side 0 and side 1 (FiveKind each), and
 // the side renju's forbidden moves bind (-1 for none). The cells it may be
 // forbidden on get no threat and no worth (threatAt and worthAt give them
-// back where the full check allows the cell).
-void positionSetKinds(Position *pos, const Board &board, int side, int kind0, int kind1, int renjuBlack = -1);
+// back where the full check allows the cell). The full checks' verdicts
+// are kept in `verdicts` when it is not null: a search's own.
+void positionSetKinds(Position *pos, const Board &board, int side, int kind0, int kind1, int renjuBlack = -1,
+                      ForbiddenCache *verdicts = nullptr);
 
 // positionSet under `rule` (StrongRule): what wins for each side, black
 // being the side with more stones or, with equal counts, the side to move.
 // Returns whether the side to move is renju's black.
-bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule);
+bool positionSetUnderRule(Position *pos, const Board &board, int side, int rule, ForbiddenCache *verdicts = nullptr);
 
 // Whether renju's black may not play empty `cell`: the full check (fake
 // threes followed to their straight-four cells), asked only of the cells
-// the kept map flags and remembered by the stones' hash.
+// the kept map flags and remembered, when the position keeps verdicts, by
+// the stones' hash.
 bool positionForbidden(const Position &pos, int cell);
 
 // Whether the side to move may play empty `cell`.
@@ -144,9 +162,11 @@ inline bool flaggedButLegal(const Position &pos, int side, int cell)
     return side == pos.renjuBlack && pos.mayBeForbidden[cell] && !positionForbidden(pos, cell);
 }
 
-// Every move any position has made: the measure of work a test's clock
-// can advance by, so that time passes with what the engine does.
-extern uint64_t gMovesMade;
+// Every move any position of this thread has made: the measure of work a
+// test's clock can advance by, so that time passes with what the engine
+// does. A thread's own, so that searches in other threads neither race on
+// it nor move that clock.
+extern thread_local uint64_t gMovesMade;
 
 // Plays `cell` (empty, in play) for the side to move, and takes it back.
 void positionMake(Position *pos, int cell);

@@ -9,74 +9,25 @@
 #include <cstring>
 
 #include "strong/clock.h"
+#include "strong/context.h"
 #include "strong/evalParams.h"
 #include "strong/movePick.h"
 #include "strong/vcf.h"
 
-constexpr int kMaxPly = 96;
 constexpr long long kCheckEvery = 1024;  // nodes between readings of the clock
 constexpr int kReductionDepths = 64;
 constexpr int kReductionMoves = 64;
 
 enum Bound : uint8_t { kBoundNone, kBoundUpper, kBoundLower, kBoundExact };
 
-struct TtEntry {
-    uint32_t key;        // the key's high half: its low half chose the bucket
-    int16_t score;
-    int16_t move;
-    int8_t depth;
-    uint8_t bound;
-    uint8_t age;         // the think that wrote it, counted modulo 256
-    uint8_t unused;
-    uint16_t generation; // the table's generation that wrote it; an older one reads as empty
-    uint16_t unused2;
-};
-
-// Entries come in buckets of a cache line: a probe reads one line, and a
-// store replaces the bucket's least useful entry (another generation's,
-// else the shallowest, an entry from an earlier think counting as
-// shallower), so deep results survive a flood of shallow ones.
-constexpr int kBucketEntries = 4;
-struct alignas(64) TtBucket {
-    TtEntry entry[kBucketEntries];
-};
-static_assert(sizeof(TtBucket) == 64, "one bucket a cache line");
-
-// The table is the one block of memory sized at run time: its size comes
-// from the manager's budget, known only once the game's INFO has come.
-// Buckets are placed by the key modulo their count, so any count fits a
-// budget; calloc hands back pages the system zeroes as they are touched,
-// so only the part a search reaches is ever resident.
-constexpr long long kTtMinBuckets = 1 << 8;
-static TtBucket sTtFallback[kTtMinBuckets];
-static void *sTtBlock = nullptr; // what calloc gave, for free
-static TtBucket *sTt = nullptr;
-static uint64_t sTtBuckets = 0;
-// The buckets a search spreads over: no more than it can fill. Each page
-// of the table costs a fault the first time it is touched, and on a fresh
-// process a short think spread over the whole table would spend much of
-// its time in them.
-static uint64_t sTtUsed = 0;
-// A game's moves get different times under a match clock, and so
-// different fits; entries placed under one fit are lost to another, so
-// within a game the fit only grows. An emptied table starts over.
-static bool sTtFitFresh = true;
-// Emptying a table of hundreds of megabytes would take longer than a
-// manager waits for START's OK on a busy machine, so the table is emptied
-// by starting a new generation: entries of any other read as empty. Only
-// when the count wraps is the memory really zeroed, and calloc's zeroes are
-// generation 0, never the current one.
-static uint16_t sGeneration = 1;
-static uint8_t sAge = 0;
-
-static void clearTable()
+static void clearTable(SearchTable *tt)
 {
-    sTtFitFresh = true;
-    if (++sGeneration != 0)
+    tt->fitFresh = true;
+    if (++tt->generation != 0)
         return;
-    if (sTt)
-        std::memset(static_cast<void *>(sTt), 0, sizeof(TtBucket) * sTtBuckets);
-    sGeneration = 1;
+    if (tt->bucket)
+        std::memset(static_cast<void *>(tt->bucket), 0, sizeof(TtBucket) * tt->buckets);
+    tt->generation = 1;
 }
 
 static uint32_t keyCheck(uint64_t key)
@@ -85,25 +36,27 @@ static uint32_t keyCheck(uint64_t key)
 }
 
 // The entry of `key` in its bucket, or null.
-static TtEntry *ttProbe(uint64_t key)
+static TtEntry *ttProbe(const SearchState *st, uint64_t key)
 {
-    TtBucket &bucket = sTt[key % sTtUsed];
+    const SearchTable &tt = st->ctx->table;
+    TtBucket &bucket = tt.bucket[key % tt.used];
     for (TtEntry &e : bucket.entry)
-        if (e.key == keyCheck(key) && e.generation == sGeneration)
+        if (e.key == keyCheck(key) && e.generation == tt.generation)
             return &e;
     return nullptr;
 }
 
 // The entry a store of `key` overwrites.
-static TtEntry *ttVictim(uint64_t key)
+static TtEntry *ttVictim(const SearchState *st, uint64_t key)
 {
-    TtBucket &bucket = sTt[key % sTtUsed];
+    const SearchTable &tt = st->ctx->table;
+    TtBucket &bucket = tt.bucket[key % tt.used];
     TtEntry *victim = &bucket.entry[0];
     int worst = 1 << 30;
     for (TtEntry &e : bucket.entry) {
-        if (e.generation != sGeneration || e.key == keyCheck(key))
+        if (e.generation != tt.generation || e.key == keyCheck(key))
             return &e;
-        const int worth = e.depth - 4 * static_cast<uint8_t>(sAge - e.age);
+        const int worth = e.depth - 4 * static_cast<uint8_t>(tt.age - e.age);
         if (worth < worst) {
             worst = worth;
             victim = &e;
@@ -112,31 +65,16 @@ static TtEntry *ttVictim(uint64_t key)
     return victim;
 }
 
-struct SearchState {
-    const SearchLimits *limits;
-    long long nodes;
-    long long nextCheck;     // the node count at which the limits are read next
-    int rootScore;           // the score of the root's best move so far
-    bool stopped;
-    int selDepth;            // the deepest ply reached
-    bool passed[kMaxPly];    // [ply]: the move into the ply was a pass
-    int killer[kMaxPly][2];
-    int history[2][kPadCells];
-    int pvLength[kMaxPly];
-    int pv[kMaxPly][kMaxPly];
-};
-
-static SearchState sState;
-
 // [depth][moves tried]: plies a late quiet move is searched less, growing
 // with the log of each, so that deep nodes and long move lists shed most.
 static int8_t sReduction[kReductionDepths][kReductionMoves];
 
-static void fillReductions()
+static bool fillReductions()
 {
     for (int d = 1; d < kReductionDepths; d++)
         for (int m = 1; m < kReductionMoves; m++)
             sReduction[d][m] = static_cast<int8_t>(0.5 + std::log(d) * std::log(m) / 2.0);
+    return true;
 }
 
 static int reductionOf(int depth, int tried, bool pvNode, int history)
@@ -149,47 +87,59 @@ static int reductionOf(int depth, int tried, bool pvNode, int history)
     return r < 0 ? 0 : r;
 }
 
-long long searchSetMemory(long long tableBytes)
+long long searchSetMemory(SearchContext *ctx, long long tableBytes)
 {
+    SearchTable *tt = &ctx->table;
     long long buckets = tableBytes / static_cast<long long>(sizeof(TtBucket));
     buckets = buckets < kTtMinBuckets ? kTtMinBuckets : buckets;
-    if (sTt && static_cast<uint64_t>(buckets) == sTtBuckets) {
-        clearTable();
+    if (tt->bucket && static_cast<uint64_t>(buckets) == tt->buckets) {
+        clearTable(tt);
         return buckets * static_cast<long long>(sizeof(TtBucket));
     }
-    std::free(sTtBlock);
+    std::free(tt->block);
     // One bucket more than asked, so that the buckets can start on a line.
-    sTtBlock = std::calloc(static_cast<size_t>(buckets + 1), sizeof(TtBucket));
-    sTt = reinterpret_cast<TtBucket *>((reinterpret_cast<uintptr_t>(sTtBlock) + 63) & ~uintptr_t{63});
+    tt->block = std::calloc(static_cast<size_t>(buckets + 1), sizeof(TtBucket));
+    tt->bucket = reinterpret_cast<TtBucket *>((reinterpret_cast<uintptr_t>(tt->block) + 63) & ~uintptr_t{63});
     // Refused that much, the engine plays on with the smallest table, kept
     // aside for this, rather than none at all.
-    if (!sTtBlock) {
+    if (!tt->block) {
         buckets = kTtMinBuckets;
-        sTt = sTtFallback;
-        std::memset(static_cast<void *>(sTtFallback), 0, sizeof(sTtFallback));
+        tt->bucket = tt->fallback;
+        std::memset(static_cast<void *>(tt->fallback), 0, sizeof(tt->fallback));
     }
-    sTtBuckets = static_cast<uint64_t>(buckets);
-    sTtUsed = sTtBuckets;
-    sTtFitFresh = true;
-    sGeneration = 1;
-    return static_cast<long long>(sTtBuckets * sizeof(TtBucket));
+    tt->buckets = static_cast<uint64_t>(buckets);
+    tt->used = tt->buckets;
+    tt->fitFresh = true;
+    tt->generation = 1;
+    return static_cast<long long>(tt->buckets * sizeof(TtBucket));
 }
 
-void searchFitTable(long long nodes)
+void searchFreeMemory(SearchContext *ctx)
 {
+    SearchTable *tt = &ctx->table;
+    std::free(tt->block);
+    tt->block = nullptr;
+    tt->bucket = nullptr;
+    tt->buckets = tt->used = 0;
+    tt->sized = false;
+}
+
+void searchFitTable(SearchContext *ctx, long long nodes)
+{
+    SearchTable *tt = &ctx->table;
     uint64_t used = kTtMinBuckets;
-    while (used < sTtBuckets && static_cast<long long>(used) * 2 < nodes)
+    while (used < tt->buckets && static_cast<long long>(used) * 2 < nodes)
         used *= 2;
-    used = nodes <= 0 || used > sTtBuckets ? sTtBuckets : used;
-    sTtUsed = sTtFitFresh || used > sTtUsed ? used : sTtUsed;
-    sTtFitFresh = false;
+    used = nodes <= 0 || used > tt->buckets ? tt->buckets : used;
+    tt->used = tt->fitFresh || used > tt->used ? used : tt->used;
+    tt->fitFresh = false;
 }
 
-void searchClear()
+void searchClear(SearchContext *ctx)
 {
-    clearTable();
-    std::memset(sState.killer, 0xff, sizeof(sState.killer));
-    std::memset(sState.history, 0, sizeof(sState.history));
+    clearTable(&ctx->table);
+    std::memset(ctx->state.killer, 0xff, sizeof(ctx->state.killer));
+    std::memset(ctx->state.history, 0, sizeof(ctx->state.history));
 }
 
 // Mate scores are stored from the node, not the root, so that a hit
@@ -230,7 +180,7 @@ static int vcfScore(Position *pos, int ply, SearchState *st)
 {
     if (foursOf(*pos, pos->sideToMove)) {
         VcfLine line;
-        if (vcfSolve(pos, kLeafVcfFours, kLeafVcfNodes, &line, &st->nodes))
+        if (vcfSolve(st->ctx, pos, kLeafVcfFours, kLeafVcfNodes, &line, &st->nodes))
             return kMate - ply - line.length;
     }
     return 0;
@@ -271,16 +221,16 @@ static bool mayPass(const Position &pos)
     return true;
 }
 
-static void ttStore(uint64_t key, int score, int move, int depth, Bound bound, int ply)
+static void ttStore(const SearchState *st, uint64_t key, int score, int move, int depth, Bound bound, int ply)
 {
-    TtEntry &entry = *ttVictim(key);
+    TtEntry &entry = *ttVictim(st, key);
     entry.key = keyCheck(key);
     entry.score = static_cast<int16_t>(scoreToTt(score, ply));
     entry.move = static_cast<int16_t>(move);
     entry.depth = static_cast<int8_t>(depth);
     entry.bound = bound;
-    entry.age = sAge;
-    entry.generation = sGeneration;
+    entry.age = st->ctx->table.age;
+    entry.generation = st->ctx->table.generation;
 }
 
 static void rememberCut(SearchState *st, const Position &pos, int move, int depth, int ply)
@@ -330,7 +280,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
     // check is most of a search's work and meets the same positions again.
     const uint64_t key = ttKey(*pos);
     int ttMove = kNoCell;
-    if (const TtEntry *hit = ttProbe(key)) {
+    if (const TtEntry *hit = ttProbe(st, key)) {
         ttMove = hit->move;
         const int score = scoreFromTt(hit->score, ply);
         if (!pvNode && hit->depth >= depth &&
@@ -345,7 +295,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         if (level == 0 || depth <= -kThreatExtension) {
             const int score = leafScore(pos, ply, st);
             if (!st->stopped)
-                ttStore(key, score, kNoCell, depth, kBoundExact, ply);
+                ttStore(st, key, score, kNoCell, depth, kBoundExact, ply);
             return score;
         }
         if (level == 1) {
@@ -433,7 +383,8 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
             return 0;
         return level == 2 ? -(kMate - ply - 1) : -(kMate - ply - 4);
     }
-    ttStore(key, best, bestMove, depth, best >= beta ? kBoundLower : best > alphaIn ? kBoundExact : kBoundUpper, ply);
+    ttStore(st, key, best, bestMove, depth, best >= beta ? kBoundLower : best > alphaIn ? kBoundExact : kBoundUpper,
+            ply);
     return best;
 }
 
@@ -474,21 +425,21 @@ static void keepIteration(const SearchState *st, int score, int depth, SearchOut
         out->pv[i] = st->pv[0][i];
 }
 
-void searchRun(Position *pos, const SearchLimits &limits, SearchOutcome *out)
+void searchRun(SearchContext *ctx, Position *pos, const SearchLimits &limits, SearchOutcome *out)
 {
-    SearchState *st = &sState;
+    SearchState *st = &ctx->state;
+    st->ctx = ctx;
     st->limits = &limits;
     st->nodes = 0;
     st->nextCheck = kCheckEvery;
     st->stopped = false;
     st->selDepth = 0;
     std::memset(st->passed, 0, sizeof(st->passed));
-    sAge++;
-    static bool reductionsFilled = false;
-    if (!reductionsFilled) {
-        fillReductions();
-        reductionsFilled = true;
-    }
+    ctx->table.age++;
+    // Contexts in other threads may start their first searches at once:
+    // the shared table is filled by the first, before any reads it.
+    static const bool reductionsFilled = fillReductions();
+    (void)reductionsFilled;
     // Killers and history start afresh each think: only the table carries
     // over, and a think under depth or node limits empties that too.
     std::memset(st->killer, 0xff, sizeof(st->killer));

@@ -3,6 +3,8 @@
 // down, each found by trying every move in the line.
 #include "strong/shapes.h"
 
+#include <atomic>
+
 #include "strong/eval.h"
 
 uint8_t gShapeTable[2][kLineKeys];
@@ -151,15 +153,20 @@ static void fillThreats()
     }
 }
 
-void shapesInit()
+static bool fillTables()
 {
-    static bool done = false;
-    if (done)
-        return;
     fillShapes();
     fillThreats();
     evalInit();
-    done = true;
+    return true;
+}
+
+void shapesInit()
+{
+    // Searches in other threads may start at once: the tables are filled by
+    // the first, before any reads them.
+    static const bool filled = fillTables();
+    (void)filled;
 }
 
 // The wide lines: cells 0..10, centre 5; moves go on cells 1..9 only. A
@@ -250,23 +257,18 @@ Shape shapeOfWideLine(const int lineIn[11], int kind)
     return two == 2 ? kShapeTwoOpen : two == 1 ? kShapeTwoClosed : kShapeNone;
 }
 
-// [kind][side][wide key]: 0xff until first asked for.
-constexpr uint8_t kUnknownShape = 0xff;
-static uint8_t sWideShape[kFiveKinds][2][kWideKeys];
-static bool sWideReady = false;
+// [kind][side][wide key]: the shape plus one, 0 until first asked for.
+// Filling it all would take seconds, so a slot is filled when first read;
+// searches in other threads may fill the same slot at once, with the same
+// shape, so each slot is read and written whole.
+static std::atomic<uint8_t> sWideShape[kFiveKinds][2][kWideKeys];
 
 Shape wideShape(int kind, int side, uint32_t wideKey)
 {
-    if (!sWideReady) {
-        for (int k = 0; k < kFiveKinds; k++)
-            for (int s = 0; s < 2; s++)
-                for (int i = 0; i < kWideKeys; i++)
-                    sWideShape[k][s][i] = kUnknownShape;
-        sWideReady = true;
-    }
-    uint8_t &slot = sWideShape[kind][side][wideKey];
-    if (slot != kUnknownShape)
-        return static_cast<Shape>(slot);
+    std::atomic<uint8_t> &slot = sWideShape[kind][side][wideKey];
+    const uint8_t known = slot.load(std::memory_order_relaxed);
+    if (known)
+        return static_cast<Shape>(known - 1);
     int line[11];
     line[5] = kCellEmpty;
     for (int k = -4; k <= 4; k++)
@@ -287,6 +289,6 @@ Shape wideShape(int kind, int side, uint32_t wideKey)
                     line[i] = 3 - line[i];
         shape = shapeOfWideLine(line, kind);
     }
-    slot = shape;
+    slot.store(static_cast<uint8_t>(shape + 1), std::memory_order_relaxed);
     return shape;
 }

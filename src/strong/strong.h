@@ -8,6 +8,11 @@
 
 constexpr int kStrongMaxPv = 64;
 
+// One search's own tables and state (strong/context.h). The calls below
+// without a context use the engine's one; those ending in In take their own,
+// so that searches in several threads run side by side.
+struct SearchContext;
+
 // The rule a game is played under. A manager's `INFO rule` is a set of
 // bits: 1 exact five, 4 renju, 8 caro; the others (2, a continuous game)
 // choose nothing. Renju wins over the rest. Caro alone (8) wins with six or
@@ -76,16 +81,22 @@ struct StrongResult {
 // Forgets everything learned in the game so far (tables, history, the
 // match time used): a new game begins.
 void strongNewGame();
+void strongNewGameIn(SearchContext *ctx);
+
+// Gives back `ctx`'s transposition table; its next think sizes a new one.
+void strongReleaseContext(SearchContext *ctx);
 
 // Told that INFO stored the setting `key`: a fresh time_left restarts the
 // engine's own count of the match time it has used.
 void strongInfoSet(const char *key);
+void strongInfoSetIn(SearchContext *ctx, const char *key);
 
 // Chooses the move of side 1 on `board` (size by size in play, at least one
 // empty cell; 1 the side to move's stones, -1 the other side's). `board` is
 // not changed. Black, for renju, is the side with more stones; with equal
 // counts the side to move is black (it moved first).
 void strongThink(const Board &board, const StrongLimits &limits, StrongResult *result);
+void strongThinkIn(SearchContext *ctx, const Board &board, const StrongLimits &limits, StrongResult *result);
 
 // [x][y]: true for a cell the root must not play.
 using CellMask = bool[kMaxSide][kMaxSide];
@@ -97,6 +108,8 @@ using CellMask = bool[kMaxSide][kMaxSide];
 // block on an excluded cell), the answer may still be an excluded cell.
 void strongThinkExcluding(const Board &board, const StrongLimits &limits, const CellMask *excluded,
                           StrongResult *result);
+void strongThinkExcludingIn(SearchContext *ctx, const Board &board, const StrongLimits &limits,
+                            const CellMask *excluded, StrongResult *result);
 
 // Whether `score` is the win the root's threat search proved: a win whose
 // length the threat search does not count.

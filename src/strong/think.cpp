@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "strong/clock.h"
+#include "strong/context.h"
 #include "strong/evalParams.h"
 #include "strong/movePick.h"
 #include "strong/search.h"
@@ -56,13 +57,29 @@ constexpr long long kStrongFixedMemory = 12LL << 20;
 constexpr long long kTableSharePercent = 90;
 static_assert(kStrongMinMemory > kStrongFixedMemory, "the minimum leaves room for a table");
 
-static Position sRoot;
+// The engine's own: the move commands, the tools and the page think in it.
+static SearchContext sContext;
+
+SearchContext *strongDefaultContext()
+{
+    return &sContext;
+}
 
 void strongNewGame()
 {
+    strongNewGameIn(&sContext);
+}
+
+void strongNewGameIn(SearchContext *ctx)
+{
     shapesInit();
-    searchClear();
-    clockNewGame();
+    searchClear(ctx);
+    clockNewGame(ctx);
+}
+
+void strongReleaseContext(SearchContext *ctx)
+{
+    searchFreeMemory(ctx);
 }
 
 static void answer(StrongResult *result, int cell, int score)
@@ -84,7 +101,7 @@ static void copyLine(StrongResult *result, const int *cells, int length)
 
 // The moves that need no search: a five, the block of the other side's
 // five, a win by fours, a win by threats. Returns the cell or kNoCell.
-static int quickAnswer(Position *pos, const StageLimits &stages, StrongResult *result)
+static int quickAnswer(SearchContext *ctx, Position *pos, const StageLimits &stages, StrongResult *result)
 {
     const int us = pos->sideToMove;
     if (pos->threatCount[us][kThreatFive]) {
@@ -96,13 +113,14 @@ static int quickAnswer(Position *pos, const StageLimits &stages, StrongResult *r
         return findThreat(*pos, us ^ 1, kThreatFive);
     }
     VcfLine line;
-    if (vcfSolve(pos, kRootVcfFours, stages.vcfNodes, &line, &result->nodes, stages.vcfBy)) {
+    if (vcfSolve(ctx, pos, kRootVcfFours, stages.vcfNodes, &line, &result->nodes, stages.vcfBy)) {
         result->score = kMate - line.length;
         copyLine(result, line.cells, line.length);
         return line.cells[0];
     }
     int first = kNoCell;
-    if (stages.search && vctSolve(pos, kRootVctThreats, stages.vctNodes, &first, &result->nodes, stages.vctBy)) {
+    if (stages.search &&
+        vctSolve(ctx, pos, kRootVctThreats, stages.vctNodes, &first, &result->nodes, stages.vctBy)) {
         result->score = kVctWinScore;
         return first;
     }
@@ -110,10 +128,11 @@ static int quickAnswer(Position *pos, const StageLimits &stages, StrongResult *r
 }
 
 // Whether the other side, given the move, wins by threats.
-static bool theyWinByThreats(Position *pos, long long maxNodes, long long deadlineMs, long long *nodes)
+static bool theyWinByThreats(SearchContext *ctx, Position *pos, long long maxNodes, long long deadlineMs,
+                             long long *nodes)
 {
     pos->sideToMove ^= 1;
-    const bool win = vctSolve(pos, kRootVctThreats, maxNodes, nullptr, nodes, deadlineMs);
+    const bool win = vctSolve(ctx, pos, kRootVctThreats, maxNodes, nullptr, nodes, deadlineMs);
     pos->sideToMove ^= 1;
     return win;
 }
@@ -132,9 +151,10 @@ static long long candidateDeadline(long long stageBy, int left)
 // best-ordered candidates after which it no longer does; false when there
 // is no threat or no candidate stops it (the search then chooses freely).
 // A check cut short proves nothing, so its candidate stays.
-static bool markDefences(Position *pos, const StageLimits &stages, bool *allowed, long long *nodes)
+static bool markDefences(SearchContext *ctx, Position *pos, const StageLimits &stages, bool *allowed,
+                         long long *nodes)
 {
-    if (!theyWinByThreats(pos, stages.vctNodes, stages.theirVctBy, nodes))
+    if (!theyWinByThreats(ctx, pos, stages.vctNodes, stages.theirVctBy, nodes))
         return false;
     MovePick pick;
     pickStart(&pick, *pos, PickHints{kNoCell, {kNoCell, kNoCell}, nullptr});
@@ -150,7 +170,7 @@ static bool markDefences(Position *pos, const StageLimits &stages, bool *allowed
         const long long by = candidateDeadline(stages.defenceBy, kDefenceCandidates - i);
         positionMake(pos, cell);
         // Our four must be answered first: the threat search starts with it.
-        const bool lost = vctSolve(pos, kRootVctThreats, stages.defenceNodes, nullptr, nodes, by);
+        const bool lost = vctSolve(ctx, pos, kRootVctThreats, stages.defenceNodes, nullptr, nodes, by);
         positionUndo(pos);
         allowed[cell] = !lost;
         kept += !lost;
@@ -158,43 +178,37 @@ static bool markDefences(Position *pos, const StageLimits &stages, bool *allowed
     return kept > 0;
 }
 
-// [cell]: renju black's forbidden cells at the root, by the full check.
-static bool sForbidden[kPadCells];
-
-static void markForbidden(Position *pos)
+static void markForbidden(SearchContext *ctx)
 {
-    std::memset(sForbidden, 0, sizeof(sForbidden));
-    for (int i = 0; i < pos->cellCount; i++)
-        sForbidden[pos->cells[i]] = positionForbidden(*pos, pos->cells[i]);
+    const Position &root = ctx->root;
+    std::memset(ctx->rootForbidden, 0, sizeof(ctx->rootForbidden));
+    for (int i = 0; i < root.cellCount; i++)
+        ctx->rootForbidden[root.cells[i]] = positionForbidden(root, root.cells[i]);
 }
 
-// [cell]: the cells the root must not play, when sExcluding.
-static bool sExcluded[kPadCells];
-static bool sExcluding = false;
-
-static void markExcluded(const CellMask *excluded)
+static void markExcluded(SearchContext *ctx, const CellMask *excluded)
 {
-    sExcluding = excluded != nullptr;
-    if (!sExcluding)
+    ctx->excluding = excluded != nullptr;
+    if (!ctx->excluding)
         return;
-    std::memset(sExcluded, 0, sizeof(sExcluded));
+    std::memset(ctx->excluded, 0, sizeof(ctx->excluded));
     for (int x = 0; x < size; x++)
         for (int y = 0; y < size; y++)
-            sExcluded[cellOf(x, y)] = (*excluded)[x][y];
+            ctx->excluded[cellOf(x, y)] = (*excluded)[x][y];
 }
 
 // Whether the root may not play `cell`: renju's black's forbidden cells and
 // those left out by the caller.
-static bool rootRefuses(int cell, bool renjuBlack)
+static bool rootRefuses(const SearchContext *ctx, int cell, bool renjuBlack)
 {
-    return (renjuBlack && sForbidden[cell]) || (sExcluding && sExcluded[cell]);
+    return (renjuBlack && ctx->rootForbidden[cell]) || (ctx->excluding && ctx->excluded[cell]);
 }
 
 // With cells left out, the search's shortcuts at the root (a five, a
 // straight four to make) may name a left-out cell, or no cell at all: such
 // a win on a cell the root may play is answered here instead. Returns the
 // cell or kNoCell.
-static int allowedWin(const Position &pos, bool renjuBlack, StrongResult *result)
+static int allowedWin(const SearchContext *ctx, const Position &pos, bool renjuBlack, StrongResult *result)
 {
     const int us = pos.sideToMove;
     const int plies[2] = {1, 3};
@@ -202,7 +216,7 @@ static int allowedWin(const Position &pos, bool renjuBlack, StrongResult *result
     for (int k = 0; k < 2; k++)
         for (int i = 0; i < pos.cellCount; i++) {
             const int c = pos.cells[i];
-            if (pos.stone[c] == kCellEmpty && pos.threat[us][c] >= least[k] && !rootRefuses(c, renjuBlack)) {
+            if (pos.stone[c] == kCellEmpty && pos.threat[us][c] >= least[k] && !rootRefuses(ctx, c, renjuBlack)) {
                 result->score = kMate - plies[k];
                 return c;
             }
@@ -212,16 +226,16 @@ static int allowedWin(const Position &pos, bool renjuBlack, StrongResult *result
 
 // The best-ordered move that is not forbidden, else the first such empty
 // cell; kNoCell when every empty cell is forbidden.
-static int firstLegal(const Position &pos)
+static int firstLegal(const SearchContext *ctx, const Position &pos)
 {
     MovePick pick;
     pickStart(&pick, pos, PickHints{kNoCell, {kNoCell, kNoCell}, nullptr});
     for (int cell; (cell = pickNext(&pick)) != kNoCell;)
-        if (!sForbidden[cell])
+        if (!ctx->rootForbidden[cell])
             return cell;
     for (int i = 0; i < pos.cellCount; i++) {
         const int c = pos.cells[i];
-        if (pos.stone[c] == kCellEmpty && !sForbidden[c])
+        if (pos.stone[c] == kCellEmpty && !ctx->rootForbidden[c])
             return c;
     }
     return kNoCell;
@@ -238,10 +252,10 @@ static long long memoryBudget(long long memoryBytes)
 // Sizes every table from the budget: what the engine holds outside the
 // transposition table is a fixed footprint, and the table takes what is
 // left of the budget less a reserve for what the system rounds up.
-static void sizeTables(long long memoryBytes)
+static void sizeTables(SearchContext *ctx, long long memoryBytes)
 {
     const long long budget = memoryBudget(memoryBytes);
-    searchSetMemory((budget - kStrongFixedMemory) / 100 * kTableSharePercent);
+    searchSetMemory(ctx, (budget - kStrongFixedMemory) / 100 * kTableSharePercent);
 }
 
 // The first move in the picker's order the root allows, else the picker's
@@ -261,47 +275,49 @@ static int firstAllowed(const Position &pos, const bool *rootMoves)
 
 // The root's moves once the defences and renju's legal moves are marked;
 // null when the search may play any move.
-static const bool *rootMovesOf(const Position &pos, bool defend, bool renjuBlack, bool *allowed)
+static const bool *rootMovesOf(const SearchContext *ctx, const Position &pos, bool defend, bool renjuBlack,
+                               bool *allowed)
 {
-    if (!renjuBlack && !sExcluding)
+    if (!renjuBlack && !ctx->excluding)
         return defend ? allowed : nullptr;
     // Renju's black searches only its legal moves at the root, by the
     // same full check the search asks of the cells its position flags.
     bool any = false;
     for (int i = 0; i < pos.cellCount; i++) {
         const int c = pos.cells[i];
-        allowed[c] = (defend ? allowed[c] : true) && !rootRefuses(c, renjuBlack);
+        allowed[c] = (defend ? allowed[c] : true) && !rootRefuses(ctx, c, renjuBlack);
         any = any || (allowed[c] && pos.stone[c] == kCellEmpty);
     }
-    if (any || !sExcluding || !defend)
+    if (any || !ctx->excluding || !defend)
         return any ? allowed : nullptr;
     // Every defence is left out: the other moves outside the mask, though
     // the threat stands.
-    return rootMovesOf(pos, false, renjuBlack, allowed);
+    return rootMovesOf(ctx, pos, false, renjuBlack, allowed);
 }
 
 // No quick answer: the defences, then the search within the plan. Returns
 // the move, with its score and line in `result`.
-static int searchAnswer(const StrongLimits &limits, bool fixed, bool renjuBlack, long long start,
+static int searchAnswer(SearchContext *ctx, const StrongLimits &limits, bool fixed, bool renjuBlack, long long start,
                         const TimePlan &plan, const StageLimits &stages, StrongResult *result)
 {
-    static bool allowed[kPadCells];
-    std::memset(allowed, 0, sizeof(allowed));
-    const bool defend = kDefendThreats && stages.search && markDefences(&sRoot, stages, allowed, &result->nodes);
-    const bool *rootMoves = rootMovesOf(sRoot, defend, renjuBlack, allowed);
+    Position *root = &ctx->root;
+    bool *allowed = ctx->rootAllowed;
+    std::memset(allowed, 0, sizeof(ctx->rootAllowed));
+    const bool defend = kDefendThreats && stages.search && markDefences(ctx, root, stages, allowed, &result->nodes);
+    const bool *rootMoves = rootMovesOf(ctx, *root, defend, renjuBlack, allowed);
     SearchOutcome outcome;
     outcome.move = kNoCell;
     if (stages.search && !deadlinePassed(stages.hardBy)) {
         const SearchLimits searchLimits{start,           plan.softMs,     plan.hardMs, !fixed,
-                                        limits.maxDepth, limits.maxNodes, rootMoves,   sExcluding};
-        searchFitTable(fixed ? limits.maxNodes : plan.hardMs * kNodesPerMs);
-        searchRun(&sRoot, searchLimits, &outcome);
+                                        limits.maxDepth, limits.maxNodes, rootMoves,   ctx->excluding};
+        searchFitTable(ctx, fixed ? limits.maxNodes : plan.hardMs * kNodesPerMs);
+        searchRun(ctx, root, searchLimits, &outcome);
         result->nodes += outcome.nodes;
         result->depth = outcome.depth;
         result->selDepth = outcome.selDepth;
     }
     if (outcome.move == kNoCell)
-        return firstAllowed(sRoot, rootMoves);
+        return firstAllowed(*root, rootMoves);
     result->score = outcome.score;
     copyLine(result, outcome.pv, outcome.pvLength);
     return outcome.move;
@@ -309,13 +325,23 @@ static int searchAnswer(const StrongLimits &limits, bool fixed, bool renjuBlack,
 
 void strongInfoSet(const char *key)
 {
+    strongInfoSetIn(&sContext, key);
+}
+
+void strongInfoSetIn(SearchContext *ctx, const char *key)
+{
     if (std::strcmp(key, "time_left") == 0)
-        clockTimeLeftArrived();
+        clockTimeLeftArrived(ctx);
 }
 
 void strongThink(const Board &board, const StrongLimits &limits, StrongResult *result)
 {
-    strongThinkExcluding(board, limits, nullptr, result);
+    strongThinkExcludingIn(&sContext, board, limits, nullptr, result);
+}
+
+void strongThinkIn(SearchContext *ctx, const Board &board, const StrongLimits &limits, StrongResult *result)
+{
+    strongThinkExcludingIn(ctx, board, limits, nullptr, result);
 }
 
 bool strongUncountedWin(int score)
@@ -326,6 +352,12 @@ bool strongUncountedWin(int score)
 void strongThinkExcluding(const Board &board, const StrongLimits &limits, const CellMask *excluded,
                           StrongResult *result)
 {
+    strongThinkExcludingIn(&sContext, board, limits, excluded, result);
+}
+
+void strongThinkExcludingIn(SearchContext *ctx, const Board &board, const StrongLimits &limits,
+                            const CellMask *excluded, StrongResult *result)
+{
     const long long start = clockNowMs();
     std::memset(result, 0, sizeof(*result));
     shapesInit();
@@ -333,48 +365,48 @@ void strongThinkExcluding(const Board &board, const StrongLimits &limits, const 
     // The table is kept over a game's moves unless the memory limit changes;
     // a think under depth or node limits starts from an empty one, so that
     // its result depends on the position alone.
-    static bool sized = false;
-    static long long sizedFor = 0;
-    if (fixed || !sized || limits.memoryBytes != sizedFor) {
-        sizeTables(limits.memoryBytes);
-        sizedFor = limits.memoryBytes;
-        sized = true;
+    SearchTable *table = &ctx->table;
+    if (fixed || !table->sized || limits.memoryBytes != table->sizedFor) {
+        sizeTables(ctx, limits.memoryBytes);
+        table->sizedFor = limits.memoryBytes;
+        table->sized = true;
     }
-    vcfClear();
-    vctClear();
-    const bool renjuBlack = positionSetUnderRule(&sRoot, board, size, limits.rule);
+    vcfClear(ctx);
+    vctClear(ctx);
+    Position *root = &ctx->root;
+    const bool renjuBlack = positionSetUnderRule(root, board, size, limits.rule, &ctx->forbiddenCache);
     if (renjuBlack)
-        markForbidden(&sRoot);
+        markForbidden(ctx);
     int stones = 0;
-    for (int i = 0; i < sRoot.cellCount; i++)
-        stones += sRoot.stone[sRoot.cells[i]] != kCellEmpty;
-    const TimePlan plan = planTime(limits, stones, sRoot.cellCount);
+    for (int i = 0; i < root->cellCount; i++)
+        stones += root->stone[root->cells[i]] != kCellEmpty;
+    const TimePlan plan = planTime(ctx, limits, stones, root->cellCount);
     const StageLimits stages = stageLimits(fixed, start, plan);
-    markExcluded(excluded);
-    int cell = quickAnswer(&sRoot, stages, result);
-    if (cell != kNoCell && rootRefuses(cell, renjuBlack)) {
+    markExcluded(ctx, excluded);
+    int cell = quickAnswer(ctx, root, stages, result);
+    if (cell != kNoCell && rootRefuses(ctx, cell, renjuBlack)) {
         cell = kNoCell;
         result->score = 0;
         result->pvLength = 0;
     }
-    if (cell == kNoCell && sExcluding)
-        cell = allowedWin(sRoot, renjuBlack, result);
+    if (cell == kNoCell && ctx->excluding)
+        cell = allowedWin(ctx, *root, renjuBlack, result);
     if (cell == kNoCell)
-        cell = searchAnswer(limits, fixed, renjuBlack, start, plan, stages, result);
+        cell = searchAnswer(ctx, limits, fixed, renjuBlack, start, plan, stages, result);
     // The picker is left empty when renju's black can stop a five only on
     // forbidden cells: black still moves, on a legal cell if it has one.
-    if (renjuBlack && (cell == kNoCell || sForbidden[cell])) {
-        const int legal = firstLegal(sRoot);
+    if (renjuBlack && (cell == kNoCell || ctx->rootForbidden[cell])) {
+        const int legal = firstLegal(ctx, *root);
         cell = legal != kNoCell ? legal : cell;
     }
     // Otherwise every empty cell lies next to a stone or on an empty board,
     // so the picker always has a move; this only guards the contract. It
     // also answers renju's black when every empty cell is forbidden: any
     // move loses then, and an empty cell at least keeps the protocol.
-    for (int i = 0; i < sRoot.cellCount && cell == kNoCell; i++)
-        if (sRoot.stone[sRoot.cells[i]] == kCellEmpty)
-            cell = sRoot.cells[i];
+    for (int i = 0; i < root->cellCount && cell == kNoCell; i++)
+        if (root->stone[root->cells[i]] == kCellEmpty)
+            cell = root->cells[i];
     answer(result, cell, result->score);
     result->elapsedMs = static_cast<int>(clockNowMs() - start);
-    clockCharge(result->elapsedMs);
+    clockCharge(ctx, result->elapsedMs);
 }

@@ -5,16 +5,9 @@
 #include <cstring>
 
 #include "strong/clock.h"
+#include "strong/context.h"
 
-// Failures only: a win is rebuilt each time so its proof line comes back.
-struct VcfEntry {
-    uint64_t key;
-    int depth;
-};
-
-constexpr int kVcfTableBits = 18;
 constexpr uint64_t kVcfMask = (1ULL << kVcfTableBits) - 1;
-static VcfEntry sTable[1 << kVcfTableBits];
 
 // Mixed into the key when white attacks: the same stones with the other
 // side to move are another problem.
@@ -23,22 +16,17 @@ constexpr uint64_t kWhiteKey = 0x6a09e667f3bcc908ULL;
 struct VcfSearch {
     NodeBudget budget; // tried fours, and the deadline
     VcfLine *line;
+    VcfTable *table;
 };
 
-// Each think reads the table under a key of its own, so that clearing is a
-// new salt rather than a pass over the table: on a busy machine faulting
-// the table's pages in at every think's start cost tens of milliseconds.
-// An entry of another think matches only if 64-bit keys collide.
-static uint64_t sSalt = 0;
-
-void vcfClear()
+void vcfClear(SearchContext *ctx)
 {
-    sSalt += 0x9e3779b97f4a7c15ULL;
+    ctx->vcf.salt += 0x9e3779b97f4a7c15ULL;
 }
 
-static uint64_t vcfKey(const Position &pos)
+static uint64_t vcfKey(const Position &pos, uint64_t salt)
 {
-    return pos.hash ^ (pos.sideToMove ? kWhiteKey : 0) ^ 1 ^ sSalt;
+    return pos.hash ^ (pos.sideToMove ? kWhiteKey : 0) ^ 1 ^ salt;
 }
 
 // The attacker's fours, the sure wins (a straight four or two fours) first,
@@ -114,8 +102,8 @@ static bool vcfNode(Position *pos, int depth, int ply, VcfSearch *search)
         return false;
     if (budgetSpent(&search->budget))
         return false;
-    const uint64_t key = vcfKey(*pos);
-    VcfEntry &entry = sTable[key & kVcfMask];
+    const uint64_t key = vcfKey(*pos, search->table->salt);
+    VcfEntry &entry = search->table->entry[key & kVcfMask];
     if (entry.key == key && entry.depth >= depth)
         return false;
     const int forced = pos->threatCount[att ^ 1][kThreatFive] ? findThreat(*pos, att ^ 1, kThreatFive) : kNoCell;
@@ -129,9 +117,10 @@ static bool vcfNode(Position *pos, int depth, int ply, VcfSearch *search)
     return false;
 }
 
-bool vcfSolve(Position *pos, int maxFours, long long maxNodes, VcfLine *line, long long *nodes, long long deadlineMs)
+bool vcfSolve(SearchContext *ctx, Position *pos, int maxFours, long long maxNodes, VcfLine *line, long long *nodes,
+              long long deadlineMs)
 {
-    VcfSearch search{nodeBudget(maxNodes, deadlineMs), line};
+    VcfSearch search{nodeBudget(maxNodes, deadlineMs), line, &ctx->vcf};
     if (line)
         line->length = 0;
     const bool win = vcfNode(pos, maxFours, 0, &search);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "strong/clock.h"
+#include "strong/context.h"
 #include "strong/vcf.h"
 
 constexpr int kDefenderVcfFours = 8;
@@ -13,32 +14,19 @@ constexpr long long kDefenderVcfNodes = 300;
 constexpr int kAttackerVcfFours = 10;
 constexpr long long kAttackerVcfNodes = 300;
 constexpr int kMaxThreatMoves = 24;
-struct VctEntry {
-    uint64_t key;
-    int depth;
-};
-
-constexpr int kVctTableBits = 16;
-static VctEntry sTable[1 << kVctTableBits];
-
 struct VctSearch {
     NodeBudget budget; // nodes, the threat checks' fours included, and the deadline
+    SearchContext *ctx;
 };
 
-// Each think reads the table under a key of its own, so that clearing is a
-// new salt rather than a pass over the table: on a busy machine faulting
-// the table's pages in at every think's start cost tens of milliseconds.
-// An entry of another think matches only if 64-bit keys collide.
-static uint64_t sSalt = 0;
-
-void vctClear()
+void vctClear(SearchContext *ctx)
 {
-    sSalt += 0x9e3779b97f4a7c15ULL;
+    ctx->vct.salt += 0x9e3779b97f4a7c15ULL;
 }
 
-static uint64_t vctKey(const Position &pos)
+static uint64_t vctKey(const Position &pos, uint64_t salt)
 {
-    return pos.hash ^ (pos.sideToMove ? 0x3c6ef372fe94f82bULL : 0x7d) ^ sSalt;
+    return pos.hash ^ (pos.sideToMove ? 0x3c6ef372fe94f82bULL : 0x7d) ^ salt;
 }
 
 static bool attack(Position *pos, int depth, VctSearch *search, int *firstMove);
@@ -93,15 +81,16 @@ static bool attack(Position *pos, int depth, VctSearch *search, int *firstMove)
         return win;
     }
     VcfLine line;
-    if (vcfSolve(pos, kAttackerVcfFours, kAttackerVcfNodes, &line, &search->budget.nodes)) {
+    if (vcfSolve(search->ctx, pos, kAttackerVcfFours, kAttackerVcfNodes, &line, &search->budget.nodes)) {
         if (firstMove)
             *firstMove = line.cells[0];
         return true;
     }
     if (depth <= 0 || budgetSpent(&search->budget))
         return false;
-    const uint64_t key = vctKey(*pos);
-    VctEntry &entry = sTable[key & ((1 << kVctTableBits) - 1)];
+    VctTable &table = search->ctx->vct;
+    const uint64_t key = vctKey(*pos, table.salt);
+    VctEntry &entry = table.entry[key & ((1 << kVctTableBits) - 1)];
     if (entry.key == key && entry.depth >= depth)
         return false;
     int threats[kMaxCells];
@@ -142,7 +131,8 @@ static bool defend(Position *pos, int depth, VctSearch *search)
     // No straight four to come: the defender has a free move.
     if (pos->threatCount[att][kThreatFourOpen] == 0 || budgetSpent(&search->budget))
         return false;
-    if (foursOf(*pos, def) && vcfSolve(pos, kDefenderVcfFours, kDefenderVcfNodes, nullptr, &search->budget.nodes))
+    if (foursOf(*pos, def) &&
+        vcfSolve(search->ctx, pos, kDefenderVcfFours, kDefenderVcfNodes, nullptr, &search->budget.nodes))
         return false;
     int answers = 0;
     const CellRange r = rangeNear(*pos, kShapeReach);
@@ -163,9 +153,10 @@ static bool defend(Position *pos, int depth, VctSearch *search)
     return answers > 0;
 }
 
-bool vctSolve(Position *pos, int maxThreats, long long maxNodes, int *firstMove, long long *nodes, long long deadlineMs)
+bool vctSolve(SearchContext *ctx, Position *pos, int maxThreats, long long maxNodes, int *firstMove, long long *nodes,
+              long long deadlineMs)
 {
-    VctSearch search{nodeBudget(maxNodes, deadlineMs)};
+    VctSearch search{nodeBudget(maxNodes, deadlineMs), ctx};
     const bool win = attack(pos, maxThreats, &search, firstMove);
     if (nodes)
         *nodes += search.budget.nodes;

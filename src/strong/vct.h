@@ -7,12 +7,28 @@
 #include "strong/clock.h"
 #include "strong/position.h"
 
-// Forgets the proved failures (a think starts with this).
-void vctClear();
+struct SearchContext;
 
-// Whether the side to move wins by at most `maxThreats` threats, spending at
+struct VctEntry {
+    uint64_t key;
+    int depth;
+};
+
+constexpr int kVctTableBits = 16;
+
+// The positions already shown to fail at a given depth, read under a salt
+// of each think's own as the VCF's table is.
+struct VctTable {
+    VctEntry entry[1 << kVctTableBits];
+    uint64_t salt;
+};
+
+// Forgets the proved failures (a think starts with this).
+void vctClear(SearchContext *ctx);
+
+// Whether the side to move wins, in `ctx`'s tables, by at most `maxThreats` threats, spending at
 // most `maxNodes` nodes (0: no limit) and stopping at `deadlineMs` on
 // clockNowMs() (kNoDeadline: none). On a win `firstMove` gets the first
 // threat. `nodes` counts the nodes spent.
-bool vctSolve(Position *pos, int maxThreats, long long maxNodes, int *firstMove, long long *nodes,
+bool vctSolve(SearchContext *ctx, Position *pos, int maxThreats, long long maxNodes, int *firstMove, long long *nodes,
               long long deadlineMs = kNoDeadline);
