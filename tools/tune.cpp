@@ -2,7 +2,7 @@
 // training positions and writes them as the source's generated header.
 //
 //   ostrel-tune [--data FILE]... [--iterations N] [--seed S] [--holdout PCT]
-//               [--k K] [--ridge R] [--out PATH]
+//               [--k K] [--ridge R] [--keep-scale] [--out PATH]
 //   ostrel-tune --synthetic N --write FILE [--rule R] [--openings FILE]
 //               [--random-moves M] [--k K] [--seed S]
 //
@@ -13,7 +13,9 @@
 // hand-set values for N steps, and writes the rounded tables to PATH (the
 // standard output without --out), headed by the command line. The losses
 // before and after, on the held-out positions and the others, go to the
-// standard error. With --iterations 0 and no data it writes the hand-set
+// standard error. With --keep-scale each fitted table is scaled so that
+// an open three keeps its hand-set worth, the search's margins being set
+// in those units. With --iterations 0 and no data it writes the hand-set
 // tables.
 //
 // The second form writes N positions scored by a made-up evaluation (the
@@ -51,6 +53,7 @@ struct Options {
     int rule = kRuleFreestyle;
     const char *openings = "tools/openings/openings-15.txt";
     int randomMoves = 40;
+    bool keepScale = false;
 };
 
 static int usage(const char *why)
@@ -58,7 +61,7 @@ static int usage(const char *why)
     fprintf(stderr,
             "ostrel-tune: %s\n"
             "usage: ostrel-tune [--data FILE]... [--iterations N] [--seed S] [--holdout PCT] [--k K]\n"
-            "                   [--ridge R] [--out PATH]\n"
+            "                   [--ridge R] [--keep-scale] [--out PATH]\n"
             "       ostrel-tune --synthetic N --write FILE [--rule R] [--openings FILE] [--random-moves M]\n"
             "                   [--k K] [--seed S]\n",
             why);
@@ -69,6 +72,10 @@ static bool parseArgs(int argc, char **argv, Options *o)
 {
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
+        if (!std::strcmp(a, "--keep-scale")) {
+            o->keepScale = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const char *v = argv[++i];
@@ -165,6 +172,26 @@ static bool readData(const Options &o, std::vector<TuneSample> *samples, long lo
     return true;
 }
 
+// Scales each fitted table so that an open three keeps its hand-set
+// worth. The search's margins (futility, aspiration, the pass) are set in
+// the hand-set tables' units; a fit is free to change the units with the
+// values, and then every margin means something else. Scaling a table's
+// weights by s and K by 1/s leaves the positions' predictions, and so the
+// loss, as they were, but for rounding.
+static void keepScale(const TuneWeights &hand, TuneWeights *fitted)
+{
+    for (int t = 0; t < kEvalTables; t++) {
+        const int three = t * kTuneParams + kShapeThreeOpen;
+        if (fitted->w[three] <= 0 || fitted->w[three] == hand.w[three])
+            continue;
+        const double s = hand.w[three] / fitted->w[three];
+        for (int p = 0; p < kTuneParams; p++)
+            if (tuneParamFree(p))
+                fitted->w[t * kTuneParams + p] *= s;
+        fprintf(stderr, "table %d scaled by %.4f (K / %.4f keeps its loss)\n", t, s, s);
+    }
+}
+
 // The command line as the header records it.
 static std::string commandOf(int argc, char **argv)
 {
@@ -200,7 +227,10 @@ int main(int argc, char **argv)
         const auto fitStart = std::chrono::steady_clock::now();
         const double k = o.k > 0 ? o.k : tuneFitScale(samples, hand);
         const int steps = tuneFit(samples, k, o.ridge, o.iterations, hand, &fitted);
-        tuneRound(fitted, &tables);
+        const TuneWeights unscaled = fitted;
+        if (o.keepScale)
+            keepScale(hand, &fitted);
+        tuneRound(unscaled, &tables);
         TuneWeights rounded;
         tuneWeightsOf(tables, &rounded);
         fprintf(stderr, "K %.6g%s, %d Newton steps in %.1f s\n", k, o.k > 0 ? " (given)" : " (fitted)", steps,
@@ -209,6 +239,9 @@ int main(int argc, char **argv)
                 tuneLoss(samples, rounded, k, true));
         fprintf(stderr, "loss trained on: before %.6f after %.6f\n", tuneLoss(samples, hand, k, false),
                 tuneLoss(samples, rounded, k, false));
+        // The losses are the fit's, at K; the tables written, scaled.
+        if (o.keepScale)
+            tuneRound(fitted, &tables);
     } else {
         tuneRound(hand, &tables);
     }
