@@ -68,4 +68,29 @@ if cmp -s "$tmp/tables1" "$tmp/want"; then
   echo "FAIL: the fit left the hand-set tables as they were" >&2
   exit 1
 fi
+# Kept to the hand-set units: at the made-up data's own K the fit finds
+# its open three (40, not the hand-set 24); --keep-scale brings it back to
+# 24 and every other worth with it (within rounding).
+"$tune" --synthetic 20000 --write "$tmp/big.trd" --seed 5 2>"$tmp/log" &&
+  "$tune" --data "$tmp/big.trd" --seed 3 --k 0.004 --out "$tmp/fit1.h" 2>"$tmp/log" &&
+  "$tune" --data "$tmp/big.trd" --seed 3 --k 0.004 --keep-scale --out "$tmp/kept.h" 2>"$tmp/log" || {
+  cat "$tmp/log" >&2
+  echo "FAIL: the fits for --keep-scale failed" >&2
+  exit 1
+}
+row() { grep -m 1 '}, // freestyle' "$1" | tr -d '{},' | awk '{print $1, $2, $3, $4, $5, $6, $7, $8}'; }
+hand=$(row "$tmp/want")
+fit=$(row "$tmp/fit1.h")
+kept=$(row "$tmp/kept.h")
+if ! printf '%s\n%s\n%s\n' "$hand" "$fit" "$kept" | awk '
+  NR == 1 { for (i = 1; i <= 8; i++) h[i] = $i }
+  NR == 2 { for (i = 1; i <= 8; i++) f[i] = $i }
+  NR == 3 {
+    if ($5 != h[5] || f[5] == h[5]) exit 1
+    for (i = 2; i <= 7; i++) { want = f[i] * h[5] / f[5]; if ($i < want - 1.5 || $i > want + 1.5) exit 1 }
+  }'; then
+  printf 'hand:  %s\nfit:   %s\nkept:  %s\n' "$hand" "$fit" "$kept" >&2
+  echo "FAIL: --keep-scale did not scale the fit to the open three's hand-set worth" >&2
+  exit 1
+fi
 echo "PASS"
