@@ -12,16 +12,23 @@ static_assert(sizeof(kEvalShapeWorth) / sizeof(kEvalShapeWorth[0]) == kEvalTable
 static_assert(sizeof(kEvalThreatBonus) / sizeof(kEvalThreatBonus[0]) == kEvalTables, "one bonus row per table");
 
 int16_t gWorthTable[kEvalTables][1 << 12];
+int16_t gOrderWorth[1 << 12];
+
+static int16_t worthOf(const int16_t *shapeWorth, const int16_t *threatBonus, int combo)
+{
+    int worth = 0;
+    for (int d = 0; d < 4; d++)
+        worth += shapeWorth[(combo >> (3 * d)) & 7];
+    return static_cast<int16_t>(worth + threatBonus[gThreatTable[combo]]);
+}
 
 void evalInit()
 {
-    for (int t = 0; t < kEvalTables; t++)
-        for (int combo = 0; combo < (1 << 12); combo++) {
-            int worth = 0;
-            for (int d = 0; d < 4; d++)
-                worth += kEvalShapeWorth[t][(combo >> (3 * d)) & 7];
-            gWorthTable[t][combo] = static_cast<int16_t>(worth + kEvalThreatBonus[t][gThreatTable[combo]]);
-        }
+    for (int combo = 0; combo < (1 << 12); combo++) {
+        for (int t = 0; t < kEvalTables; t++)
+            gWorthTable[t][combo] = worthOf(kEvalShapeWorth[t], kEvalThreatBonus[t], combo);
+        gOrderWorth[combo] = worthOf(kHandShapeWorth, kHandThreatBonus, combo);
+    }
 }
 
 int evalTableOf(int fiveKind, int renjuSide)

@@ -26,6 +26,12 @@ enum EvalTable : uint8_t {
 // [eval table][the four shapes, 3 bits each]: a cell's worth.
 extern int16_t gWorthTable[kEvalTables][1 << 12];
 
+// [the four shapes]: a cell's worth to the move ordering, from the
+// hand-set values under every rule. Fitted tables predict the result of a
+// quiet position; what to try first at a node is another question, and the
+// hand-set order answers it well.
+extern int16_t gOrderWorth[1 << 12];
+
 // Fills the worth tables from the threat table; shapesInit calls it.
 void evalInit();
 

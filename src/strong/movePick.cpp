@@ -18,7 +18,7 @@ int threatLevel(const Position &pos)
 static int cellScore(const Position &pos, int c, const PickHints &hints)
 {
     const int us = pos.sideToMove;
-    int score = worthAt(pos, us, c) * kAttackNumer / kAttackDenom + worthAt(pos, us ^ 1, c);
+    int score = orderWorthAt(pos, us, c) * kAttackNumer / kAttackDenom + orderWorthAt(pos, us ^ 1, c);
     if (threatAt(pos, us, c) >= kThreatFour)
         score += kFourMoveBonus;
     if (c == hints.killer[0])

@@ -132,8 +132,8 @@ void positionSet(Position *pos, const Board &board, int side);
 
 // The same, with what wins for side 0 and side 1 (FiveKind each), and
 // the side renju's forbidden moves bind (-1 for none). The cells it may be
-// forbidden on get no threat and no worth (threatAt and worthAt give them
-// back where the full check allows the cell). The full checks' verdicts
+// forbidden on get no threat and no worth (threatAt and orderWorthAt give
+// them back where the full check allows the cell). The full checks' verdicts
 // are kept in `verdicts` when it is not null: a search's own.
 void positionSetKinds(Position *pos, const Board &board, int side, int kind0, int kind1, int renjuBlack = -1,
                       ForbiddenCache *verdicts = nullptr);
@@ -178,17 +178,20 @@ inline int shapeAt(const Position &pos, int side, int cell, int d)
     return gShapeTable[side][pos.key[cell][d]];
 }
 
-// The threat and worth `side` makes on empty `cell`, a flagged cell that
+// The threat `side` makes on empty `cell`, a flagged cell that
 // renju's black may play after all included.
 inline int threatAt(const Position &pos, int side, int cell)
 {
     return flaggedButLegal(pos, side, cell) ? gThreatTable[pos.combo[side][cell]] : pos.threat[side][cell];
 }
 
-inline int worthAt(const Position &pos, int side, int cell)
+// The worth the move ordering reads (gOrderWorth): none where renju's
+// black may not play.
+inline int orderWorthAt(const Position &pos, int side, int cell)
 {
-    return flaggedButLegal(pos, side, cell) ? gWorthTable[pos.evalTable[side]][pos.combo[side][cell]]
-                                            : pos.worth[side][cell];
+    if (side == pos.renjuBlack && pos.mayBeForbidden[cell] && positionForbidden(pos, cell))
+        return 0;
+    return gOrderWorth[pos.combo[side][cell]];
 }
 
 // The first in-play empty cell (in cells[] order) where `side` has a threat

@@ -46,7 +46,7 @@ static int listThreats(const Position &pos, int out[])
             const int t = threatAt(pos, att, c);
             if (t < kThreatThree || pos.stone[c] != kCellEmpty)
                 continue;
-            const int score = (t >= kThreatFour ? 1 << 20 : 0) + worthAt(pos, att, c) + worthAt(pos, att ^ 1, c);
+            const int score = (t >= kThreatFour ? 1 << 20 : 0) + orderWorthAt(pos, att, c) + orderWorthAt(pos, att ^ 1, c);
             int j = n++;
             for (; j > 0 && scores[j - 1] < score; j--) {
                 out[j] = out[j - 1];
