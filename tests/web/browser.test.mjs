@@ -51,8 +51,8 @@ async function openPage(hash = '', options = {}) {
 // Waits until the engine has answered and the panel's analysis is in.
 async function settled(page) {
   await page.waitForFunction(() => {
-    const { state, analysis } = document.body.dataset;
-    return state !== 'thinking' && state !== 'loading' && analysis !== 'pending';
+    const { state, analysis, asking } = document.body.dataset;
+    return state !== 'thinking' && state !== 'loading' && analysis !== 'pending' && asking === undefined;
   });
 }
 
@@ -94,7 +94,10 @@ async function clickCell(page, x, y) {
 // A choice that starts a new game asks first in the middle of one: yes.
 async function choose(page, select, value) {
   await page.selectOption(select, value);
-  if (await page.isVisible('#confirm')) await page.click('#confirm-yes');
+  if (await page.isVisible('#confirm')) {
+    await page.click('#confirm-yes');
+    await settled(page);
+  }
 }
 
 async function newGame(page, size, colour) {
@@ -924,6 +927,7 @@ describe('the page in Chromium', () => {
     assert.match(await page.textContent('#confirm-text'), /new game on 9×9\? The game on the board will be lost/);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'confirm-no');
     await page.click('#confirm-no');
+    await settled(page);
     assert.equal(await open(), false);
     assert.equal((await stones(page)).length, 2);
     assert.equal(await page.inputValue('#size'), '15');
@@ -932,6 +936,7 @@ describe('the page in Chromium', () => {
     await page.selectOption('#colour', 'white');
     assert.match(await page.textContent('#confirm-text'), /as white/);
     await page.keyboard.press('Escape');
+    await settled(page);
     assert.equal(await open(), false);
     assert.deepEqual([(await stones(page)).length, await page.inputValue('#colour')], [2, 'black']);
     await page.selectOption('#size', '9');
@@ -952,6 +957,7 @@ describe('the page in Chromium', () => {
     await page.selectOption('#rule', 'renju');
     assert.match(await page.textContent('#confirm-text'), /under renju\?/);
     await page.click('#confirm-no');
+    await settled(page);
     assert.deepEqual([(await stones(page)).length, await page.inputValue('#rule')], [2, 'freestyle']);
     await page.selectOption('#rule', 'renju');
     await page.click('#confirm-yes');
@@ -960,6 +966,7 @@ describe('the page in Chromium', () => {
     await page.selectOption('#opponent', 'design');
     assert.match(await page.textContent('#confirm-text'), /freestyle only/);
     await page.click('#confirm-no');
+    await settled(page);
     assert.deepEqual(
       [(await stones(page)).length, await page.inputValue('#opponent'), await page.inputValue('#rule')],
       [2, 'strong', 'renju'],

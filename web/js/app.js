@@ -800,8 +800,14 @@ function ask(question) {
   const dialog = $('confirm');
   $('confirm-text').textContent = question;
   dialog.returnValue = '';
+  // The dialog's close event comes a task after the answer: until it has
+  // been acted on, the page says it is still asking.
+  document.body.dataset.asking = 'yes';
   return new Promise((resolve) => {
-    dialog.addEventListener('close', () => resolve(dialog.returnValue === 'yes'), { once: true });
+    dialog.addEventListener('close', () => {
+      delete document.body.dataset.asking;
+      resolve(dialog.returnValue === 'yes');
+    }, { once: true });
     dialog.showModal();
     $('confirm-no').focus();
   });
