@@ -472,6 +472,19 @@ describe('the page in Chromium', () => {
     assert.equal(await page.textContent('#review-body [data-field="verdict"]'), 'forbidden');
     assert.equal(await page.textContent('#review-body [data-field="class"]'), 'blunder');
     assert.match(await page.textContent('#review-body [data-note="design-freestyle"]'), /judges as freestyle/);
+    // A variation from before the foul refuses the forbidden cell as play does.
+    await page.click('#review-moves li[data-move="8"]');
+    await page.click('#board [data-x="7"][data-y="7"]');
+    await page.waitForFunction(() => /forbidden/.test(document.getElementById('variation-note').textContent));
+    assert.equal(await page.textContent('#variation-note'), 'h8 is forbidden for black under renju: play another cell.');
+    assert.equal((await stones(page)).length, 8);
+    await page.click('#board [data-x="8"][data-y="8"]');
+    await page.waitForFunction(() => document.querySelectorAll('#board [data-stone]').length === 9);
+    assert.equal(await page.textContent('#variation-note'), 'A variation from move 8: 1 moves tried.');
+    // White's cells are never forbidden, and the game's foul is no foul in
+    // the variation: white's move plays at once.
+    await page.click('#board [data-x="7"][data-y="7"]');
+    assert.equal((await stones(page)).length, 10);
     assert.deepEqual(errors, []);
     await page.close();
   });

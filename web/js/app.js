@@ -156,8 +156,7 @@ function betterMove() {
 
 function renderReviewBoard() {
   const { review } = state;
-  const variation = review.variation ? review.variation.moves : [];
-  const moves = review.game.moves.slice(0, review.shown).concat(variation);
+  const moves = variationMoves(review);
   const game = { size: review.game.size, moves };
   board.render({
     size: game.size,
@@ -251,8 +250,8 @@ function renderReview() {
   $('review-moves-box').innerHTML = movesMarkup(review);
   $('review-body').innerHTML = reviewMarkup(review);
   $('variation-back').hidden = !review.variation;
-  $('variation-note').textContent = review.variation
-    ? `A variation from move ${review.shown}: ${review.variation.moves.length} moves tried.` : '';
+  $('variation-note').textContent = review.refused
+    || (review.variation ? `A variation from move ${review.shown}: ${review.variation.moves.length} moves tried.` : '');
 }
 
 // ---------------------------------------------------------------------------
@@ -338,7 +337,7 @@ async function startReview() {
   const game = state.game;
   const review = {
     game, results: [], positions: [], total: game.moves.length, shown: game.moves.length, failed: null,
-    done: false, checking: null, variation: null, started: performance.now(), pool: [],
+    done: false, checking: null, variation: null, refused: null, started: performance.now(), pool: [],
   };
   for (let i = 0; i < REVIEW_WORKERS; i++) review.pool.push(createEngine('worker.js'));
   state.review = review;
@@ -369,21 +368,55 @@ async function startReview() {
 }
 
 // A move of the variation tried from the review's position shown: either
-// side's, in turn, until a five.
-function variationPlays(cell) {
+// side's, in turn, until a five. Under renju black's forbidden cells are
+// refused, as in play, and the note says so.
+async function variationPlays(cell) {
   const { review } = state;
-  const base = review.game.moves.slice(0, review.shown);
-  const moves = base.concat(review.variation ? review.variation.moves : []);
-  const game = { ...review.game, moves };
+  const game = reviewBoardGame(review);
+  const { moves } = game;
   if (outcome(game).over || !isEmptyCell(game, cell.x, cell.y)) return;
+  if (game.rule === RENJU && sideToMove(game) === BLACK) {
+    let forbidden;
+    try {
+      forbidden = await forbiddenAfter(game, moves.length);
+    } catch (e) {
+      if (state.review !== review) return;
+      review.refused = `The engine failed: ${e.message}`;
+      render();
+      return;
+    }
+    // Another click or step may have moved the review on meanwhile.
+    if (state.review !== review || variationMoves(review).length !== moves.length) return;
+    if (forbidden.some((c) => c.x === cell.x && c.y === cell.y)) {
+      review.refused = `${cellName(cell.x, cell.y, game.size)} is forbidden for black under renju: play another cell.`;
+      render();
+      return;
+    }
+  }
+  review.refused = null;
   if (!review.variation) review.variation = { moves: [] };
   review.variation.moves.push({ x: cell.x, y: cell.y, time: 0 });
   render();
 }
 
+// The moves on the board in a review: the game's up to the move shown,
+// then the variation's.
+function variationMoves(review) {
+  return review.game.moves.slice(0, review.shown).concat(review.variation ? review.variation.moves : []);
+}
+
+// The game on the board in a review. A foul is the game's own move: a
+// variation's moves are others, and have none.
+function reviewBoardGame(review) {
+  const game = { ...review.game, moves: variationMoves(review) };
+  if (review.variation) delete game.foul;
+  return game;
+}
+
 function variationBack() {
   if (!state.review) return;
   state.review.variation = null;
+  state.review.refused = null;
   render();
 }
 
@@ -392,6 +425,7 @@ function showReviewMove(shown) {
   if (!review) return;
   review.shown = Math.max(0, Math.min(review.total, shown));
   review.variation = null;
+  review.refused = null;
   render();
 }
 
