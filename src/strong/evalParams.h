@@ -61,9 +61,13 @@ constexpr int kEvalBound = 20000;
 // shallow nodes try only the first few quiet moves, a quiet move that
 // cannot lift a score well below alpha is skipped, and late quiet moves
 // are searched shallower the later and deeper they come (by the logs of
-// both, from this depth on).
-constexpr int kPruneDepth = 6;      // late-move pruning up to this depth
-constexpr int kLateMovesBase = 3;   // quiet moves tried at depth d: base + d * d
+// both, from this depth on). The last few plies try only the first few
+// moves of any kind but fours: threes made and stopped are most of a
+// node's moves there.
+constexpr int kPruneDepth = 6;       // late-move pruning up to this depth
+constexpr int kLateMovesBase = 3;    // quiet moves tried at depth d: base + d * d
+constexpr int kThreatPruneDepth = 4; // and of any move but a four up to this one
+constexpr int kLateThreatsBase = 4;  // moves tried at depth d: base + d * d
 constexpr int kFutilityDepth = 3;
 constexpr int kFutilityMargin = 70; // per ply of depth left
 constexpr int kReduceFromDepth = 3;

@@ -339,6 +339,11 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         if (quiet && mayPrune && tried > 0 && (futile || (depth <= kPruneDepth && quietTried >= lateMoves))) {
             continue;
         }
+        // Late in a shallow node, a move that makes no four is not tried,
+        // quiet or not: threes and their blocks are most of a node's moves.
+        if (mayPrune && depth <= kThreatPruneDepth && tried >= kLateThreatsBase + depth * depth &&
+            threatAt(*pos, us, move) < kThreatFour)
+            continue;
         const int newDepth = pick.forced && pick.count + (pick.ttMove != kNoCell) == 1 ? depth : depth - 1;
         positionMake(pos, move);
         int score;
