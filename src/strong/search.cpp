@@ -186,14 +186,16 @@ static int vcfScore(Position *pos, int ply, SearchState *st)
     return 0;
 }
 
+static int clampEval(int eval)
+{
+    return eval > kEvalBound ? kEvalBound : eval < -kEvalBound ? -kEvalBound : eval;
+}
+
 // A leaf: a win by fours for the side to move, else the evaluation.
 static int leafScore(Position *pos, int ply, SearchState *st)
 {
     const int win = vcfScore(pos, ply, st);
-    if (win)
-        return win;
-    int eval = evaluatePosition(*pos);
-    return eval > kEvalBound ? kEvalBound : eval < -kEvalBound ? -kEvalBound : eval;
+    return win ? win : clampEval(evaluatePosition(*pos));
 }
 
 // Whether the side to move wins with a four and an open three, or two open
@@ -293,7 +295,15 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
     // would score a lost position by its shapes.
     if (depth <= 0) {
         if (level == 0 || depth <= -kThreatExtension) {
-            const int score = leafScore(pos, ply, st);
+            // A win by fours only lifts the score: a leaf already at beta
+            // cuts without looking for one.
+            const int eval = clampEval(evaluatePosition(*pos));
+            if (eval >= beta) {
+                ttStore(st, key, eval, kNoCell, depth, kBoundLower, ply);
+                return eval;
+            }
+            const int win = vcfScore(pos, ply, st);
+            const int score = win ? win : eval;
             if (!st->stopped)
                 ttStore(st, key, score, kNoCell, depth, kBoundExact, ply);
             return score;
