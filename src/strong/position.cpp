@@ -369,8 +369,40 @@ bool positionForbidden(const Position &pos, int cell)
     return forbidden;
 }
 
+// The first five point of `side` when every one it has lies on a line
+// through the last move, as a four just made or a block that made one
+// leaves them; kNoCell when some lie elsewhere. A searches' hot path asks
+// this after nearly every four, and a walk of the four lines beats a scan
+// of the board.
+static int firstFiveNearLast(const Position &pos, int side)
+{
+    if (pos.moveCount == 0)
+        return kNoCell;
+    const int last = pos.moves[pos.moveCount - 1];
+    int found = 0, first = kPadCells;
+    for (int d = 0; d < 4; d++)
+        for (int sign = -1; sign <= 1; sign += 2)
+            for (int k = 1; k <= 5; k++) {
+                const int c = last + sign * k * kStep[d];
+                if (pos.stone[c] == kCellWall)
+                    break;
+                if (pos.stone[c] == kCellEmpty && pos.threat[side][c] == kThreatFive) {
+                    found++;
+                    first = c < first ? c : first;
+                }
+            }
+    return found == pos.threatCount[side][kThreatFive] ? first : kNoCell;
+}
+
 int findThreat(const Position &pos, int side, int least)
 {
+    if (least == kThreatFive) {
+        if (pos.threatCount[side][kThreatFive] == 0)
+            return kNoCell;
+        const int near = firstFiveNearLast(pos, side);
+        if (near != kNoCell)
+            return near;
+    }
     const CellRange r = rangeNear(pos, kShapeReach);
     for (int x = r.x0; x <= r.x1; x++)
         for (int y = r.y0; y <= r.y1; y++) {
