@@ -61,6 +61,16 @@ void pickStart(MovePick *pick, const Position &pos, const PickHints &hints)
     pick->forced = level > 0;
     if (hints.ttMove != kNoCell && allowed(pos, hints.ttMove, level))
         pick->ttMove = hints.ttMove;
+    // The other side's five to block is the only move: no need to look at
+    // the rest of the board for it.
+    if (level == 2 && pos.threatCount[us ^ 1][kThreatFive] == 1) {
+        const int block = findThreat(pos, us ^ 1, kThreatFive);
+        if (block != pick->ttMove && allowed(pos, block, level)) {
+            pick->cells[pick->count] = block;
+            pick->scores[pick->count++] = cellScore(pos, block, hints);
+        }
+        return;
+    }
     const CellRange r = rangeNear(pos, kShapeReach);
     for (int x = r.x0; x <= r.x1; x++)
         for (int y = r.y0; y <= r.y1; y++) {

@@ -40,17 +40,22 @@ static int listFours(const Position &pos, int forced, int out[])
         out[0] = forced;
         return 1;
     }
-    int n = 0;
+    // One walk, which ends once it has met every four the counts know of.
+    const int expected = foursOf(pos, att);
+    int plain[kMaxCells];
+    int n = 0, plains = 0;
     const CellRange r = rangeNear(pos, kShapeReach);
-    for (int pass = 0; pass < 2; pass++)
-        for (int x = r.x0; x <= r.x1; x++)
-            for (int y = r.y0; y <= r.y1; y++) {
-                const int c = cellOf(x, y);
-                const int t = threatAt(pos, att, c);
-                const bool sure = t >= kThreatFourFour;
-                if (t >= kThreatFour && sure == (pass == 0))
-                    out[n++] = c;
-            }
+    for (int x = r.x0; x <= r.x1 && n + plains < expected; x++)
+        for (int y = r.y0; y <= r.y1; y++) {
+            const int c = cellOf(x, y);
+            const int t = threatAt(pos, att, c);
+            if (t >= kThreatFourFour)
+                out[n++] = c;
+            else if (t >= kThreatFour)
+                plain[plains++] = c;
+        }
+    for (int i = 0; i < plains; i++)
+        out[n++] = plain[i];
     return n;
 }
 
