@@ -371,7 +371,7 @@ bool positionForbidden(const Position &pos, int cell)
 
 // The first five point of `side` when every one it has lies on a line
 // through the last move, as a four just made or a block that made one
-// leaves them; kNoCell when some lie elsewhere. A searches' hot path asks
+// leaves them; kNoCell when some lie elsewhere. The searches' hot path asks
 // this after nearly every four, and a walk of the four lines beats a scan
 // of the board.
 static int firstFiveNearLast(const Position &pos, int side)
