@@ -71,6 +71,10 @@ constexpr int kLateThreatsBase = 4;  // moves tried at depth d: base + d * d
 constexpr int kFutilityDepth = 3;
 constexpr int kFutilityMargin = 70; // per ply of depth left
 constexpr int kReduceFromDepth = 3;
+// A node this near the horizon whose evaluation falls short of alpha by
+// the margin for each ply left is scored as a leaf.
+constexpr int kRazorDepth = 2;
+constexpr int kRazorMargin = 150;
 // A position so good that even passing keeps it above beta is not searched
 // further; never when the other side can make a four, whose tempo a pass
 // would hand over unseen.

@@ -328,6 +328,14 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         if (score >= beta)
             return score < kMateBound ? score : beta;
     }
+    // A position far below alpha near the horizon gets only a leaf's look,
+    // its own win by fours: a ply or two from the end, no quiet move or
+    // three is likely to make up that much.
+    if (!pvNode && level == 0 && depth <= kRazorDepth && ply > 0 && alpha > -kMateBound && alpha < kMateBound &&
+        evaluatePosition(*pos) + kRazorMargin * depth <= alpha) {
+        const int win = vcfScore(pos, ply, st);
+        return win ? win : clampEval(evaluatePosition(*pos));
+    }
     // Step 5. The moves.
     MovePick pick;
     pickStart(&pick, *pos, PickHints{ttMove, {st->killer[ply][0], st->killer[ply][1]}, st->history[us]});
