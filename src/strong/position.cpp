@@ -248,8 +248,15 @@ static void refreshIfEmptyAlong(Position *pos, int cell, int d)
         return;
     const int shift = 3 * d;
     uint16_t combo[2];
-    for (int s = 0; s < 2; s++)
-        combo[s] = static_cast<uint16_t>((pos->combo[s][cell] & ~(7 << shift)) | lineShape(*pos, s, cell, d) << shift);
+    if (!pos->wide) {
+        const int pair = gShapePair[pos->key[cell][d]];
+        combo[0] = static_cast<uint16_t>((pos->combo[0][cell] & ~(7 << shift)) | (pair & 7) << shift);
+        combo[1] = static_cast<uint16_t>((pos->combo[1][cell] & ~(7 << shift)) | (pair >> 3) << shift);
+    } else {
+        for (int s = 0; s < 2; s++)
+            combo[s] =
+                static_cast<uint16_t>((pos->combo[s][cell] & ~(7 << shift)) | lineShape(*pos, s, cell, d) << shift);
+    }
     if (combo[0] == pos->combo[0][cell] && combo[1] == pos->combo[1][cell]) {
         const int black = pos->renjuBlack;
         if (black < 0 || (!pos->mayBeForbidden[cell] && !shapesMayForbid(*pos, black, cell, combo[black])))

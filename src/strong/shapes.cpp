@@ -8,6 +8,7 @@
 #include "strong/eval.h"
 
 uint8_t gShapeTable[2][kLineKeys];
+uint8_t gShapePair[kLineKeys];
 uint8_t gThreatTable[1 << 12];
 
 constexpr int kOwn = 1;
@@ -115,6 +116,7 @@ static void fillShapes()
                 line[k + 4] = (key >> (2 * keySlot(k))) & 3;
         if (!keyIsReal(line)) {
             gShapeTable[0][key] = gShapeTable[1][key] = kShapeNone;
+            gShapePair[key] = kShapeNone;
             continue;
         }
         gShapeTable[0][key] = shapeOfLine(line);
@@ -123,6 +125,7 @@ static void fillShapes()
             if (line[i] == 1 || line[i] == 2)
                 line[i] = 3 - line[i];
         gShapeTable[1][key] = shapeOfLine(line);
+        gShapePair[key] = static_cast<uint8_t>(gShapeTable[0][key] | gShapeTable[1][key] << 3);
     }
 }
 

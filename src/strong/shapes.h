@@ -50,6 +50,9 @@ inline int keySlot(int k)
 // [side][line key]: the shape side 0 (black stones) or side 1 (white
 // stones) makes by playing on the cell.
 extern uint8_t gShapeTable[2][kLineKeys];
+// Both sides' freestyle shapes from one key, black's in the low three bits:
+// one look-up, and half the cache, where a stone's lines are rescored.
+extern uint8_t gShapePair[kLineKeys];
 
 // [the four shapes, 3 bits each, direction 0 lowest]: the cell's threat
 // for the side that would play there (its worth is the evaluation's:
