@@ -61,7 +61,8 @@ constexpr int kEvalBound = 20000;
 // shallow nodes try only the first few quiet moves, a quiet move that
 // cannot lift a score well below alpha is skipped, and late quiet moves
 // are searched shallower the later and deeper they come (by the logs of
-// both, from this depth on). The last few plies try only the first few
+// both, from this depth on; late threes made or stopped by a ply less,
+// fours never). The last few plies try only the first few
 // moves of any kind but fours: threes made and stopped are most of a
 // node's moves there.
 constexpr int kPruneDepth = 6;       // late-move pruning up to this depth

@@ -362,14 +362,20 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         if (mayPrune && depth <= kThreatPruneDepth && tried >= kLateThreatsBase + depth * depth &&
             threatAt(*pos, us, move) < kThreatFour)
             continue;
+        const bool makesFour = pos->threat[us][move] >= kThreatFour;
         const int newDepth = pick.forced && pick.count + (pick.ttMove != kNoCell) == 1 ? depth : depth - 1;
         positionMake(pos, move);
         int score;
         if (tried == 0) {
             score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, pvNode, st);
         } else {
-            const int reduction =
-                depth >= kReduceFromDepth && quiet ? reductionOf(depth, tried, pvNode, st->history[us][move]) : 0;
+            // A three made or stopped is searched less too, by a ply less
+            // than a quiet move; a four never is.
+            int reduction = 0;
+            if (depth >= kReduceFromDepth && !pick.forced && !makesFour) {
+                reduction = reductionOf(depth, tried, pvNode, st->history[us][move]) - !quiet;
+                reduction = reduction < 0 ? 0 : reduction;
+            }
             const int reduced = newDepth - reduction > 0 ? newDepth - reduction : 0;
             score = -pvs(pos, -alpha - 1, -alpha, reduced, ply + 1, false, st);
             if (score > alpha && reduced < newDepth)
