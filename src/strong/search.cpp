@@ -362,6 +362,11 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         if (mayPrune && depth <= kThreatPruneDepth && tried >= kLateThreatsBase + depth * depth &&
             threatAt(*pos, us, move) < kThreatFour)
             continue;
+        // Past the horizon a straight four to come is answered by blocking
+        // it: a four of our own elsewhere only puts the answer off, and
+        // each costs the other side's block and another look at the three.
+        if (depth <= 0 && level == 1 && us != pos->renjuBlack && threatAt(*pos, us ^ 1, move) < kThreatFour)
+            continue;
         const bool makesFour = pos->threat[us][move] >= kThreatFour;
         const int newDepth = pick.forced && pick.count + (pick.ttMove != kNoCell) == 1 ? depth : depth - 1;
         positionMake(pos, move);
