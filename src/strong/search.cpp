@@ -336,6 +336,10 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         const int win = vcfScore(pos, ply, st);
         return win ? win : clampEval(evaluatePosition(*pos));
     }
+    // A node the table knows no move for would order its moves blind: it
+    // is searched a ply shallower, and the next visit finds the move.
+    if (ttMove == kNoCell && level == 0 && depth >= kIirDepth && ply > 0)
+        depth--;
     // Step 5. The moves.
     MovePick pick;
     pickStart(&pick, *pos, PickHints{ttMove, {st->killer[ply][0], st->killer[ply][1]}, st->history[us]});
