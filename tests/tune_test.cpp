@@ -188,4 +188,44 @@ TEST(TuneFit, FindsTheScaleResultsWereDrawnAt)
     EXPECT_NEAR(tuneFitScale(samples, handWeights), 0.006, 0.0006);
 }
 
+// Synthetic records carry the made-up evaluation as their search's score:
+// aimed at the score's chance alone, the fit has no game's luck to average
+// out and finds the made-up tables far closer than from the drawn results.
+TEST(TuneFit, BlendedTargetsReadTheSearchScoreAsAChance)
+{
+    constexpr double kScale = 0.004;
+    shapesInit();
+    TuneTables truth, hand;
+    TuneWeights start, truthWeights;
+    tuneHandWeights(&start);
+    tuneRound(start, &hand);
+    truth = hand;
+    const RecoveryCase &c = kRecoveryCases[0];
+    std::memcpy(truth.shapeWorth[c.tables[0]], c.shapeWorth[0], sizeof c.shapeWorth[0]);
+    std::memcpy(truth.threatBonus[c.tables[0]], c.threatBonus[0], sizeof c.threatBonus[0]);
+    tuneWeightsOf(truth, &truthWeights);
+    std::vector<TrainingRecord> records;
+    ASSERT_TRUE(tuneSynthetic(OSTREL_OPENINGS_15, c.rule, 4000, 40, truth, kScale, 5, &records));
+    std::vector<TuneSample> samples, blended;
+    for (size_t i = 0; i < records.size(); i++) {
+        TuneSample s;
+        ASSERT_TRUE(tuneSampleOf(records[i], i, 9, 10, &s));
+        samples.push_back(s);
+    }
+    blended = samples;
+    tuneBlendTargets(&blended, kScale, 0.25);
+    for (size_t i = 0; i < samples.size(); i++)
+        ASSERT_NEAR(blended[i].result,
+                    0.25 * samples[i].result + 0.75 / (1 + std::exp(-kScale * tuneEval(samples[i], truthWeights))),
+                    0.02);
+    tuneBlendTargets(&samples, kScale, 0);
+    TuneWeights fitted;
+    tuneFit(samples, kScale, 1e-9, 10, start, &fitted);
+    for (const int *cell : kNamedCells) {
+        const double want = cellWorth(truthWeights, c.tables[0], cell);
+        EXPECT_NEAR(cellWorth(fitted, c.tables[0], cell), want, 0.5 + 0.02 * want)
+            << "cell " << cell[0] << cell[1] << cell[2] << cell[3];
+    }
+}
+
 } // namespace

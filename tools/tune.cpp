@@ -2,7 +2,7 @@
 // training positions and writes them as the source's generated header.
 //
 //   ostrel-tune [--data FILE]... [--iterations N] [--seed S] [--holdout PCT]
-//               [--k K] [--ridge R] [--keep-scale] [--out PATH]
+//               [--k K] [--ridge R] [--keep-scale] [--lambda L] [--out PATH]
 //   ostrel-tune --synthetic N --write FILE [--rule R] [--openings FILE]
 //               [--random-moves M] [--k K] [--seed S]
 //
@@ -15,8 +15,11 @@
 // before and after, on the held-out positions and the others, go to the
 // standard error. With --keep-scale each fitted table is scaled so that
 // an open three keeps its hand-set worth, the search's margins being set
-// in those units. With --iterations 0 and no data it writes the hand-set
-// tables.
+// in those units. With --lambda L below 1 the fit aims at L of each
+// position's game result and 1 - L of its search's score read as a chance,
+// logistic(K * score), K fitted on the results alone; the losses are then
+// against that blend. With --iterations 0 and no data it writes the
+// hand-set tables.
 //
 // The second form writes N positions scored by a made-up evaluation (the
 // hand-set tables with other values, below), each result drawn from the
@@ -54,6 +57,7 @@ struct Options {
     const char *openings = "tools/openings/openings-15.txt";
     int randomMoves = 40;
     bool keepScale = false;
+    double lambda = 1; // the game result's share of the target
 };
 
 static int usage(const char *why)
@@ -61,7 +65,7 @@ static int usage(const char *why)
     fprintf(stderr,
             "ostrel-tune: %s\n"
             "usage: ostrel-tune [--data FILE]... [--iterations N] [--seed S] [--holdout PCT] [--k K]\n"
-            "                   [--ridge R] [--keep-scale] [--out PATH]\n"
+            "                   [--ridge R] [--keep-scale] [--lambda L] [--out PATH]\n"
             "       ostrel-tune --synthetic N --write FILE [--rule R] [--openings FILE] [--random-moves M]\n"
             "                   [--k K] [--seed S]\n",
             why);
@@ -91,6 +95,8 @@ static bool parseArgs(int argc, char **argv, Options *o)
             o->k = std::atof(v);
         else if (!std::strcmp(a, "--ridge"))
             o->ridge = std::atof(v);
+        else if (!std::strcmp(a, "--lambda"))
+            o->lambda = std::atof(v);
         else if (!std::strcmp(a, "--out"))
             o->out = v;
         else if (!std::strcmp(a, "--synthetic"))
@@ -107,7 +113,7 @@ static bool parseArgs(int argc, char **argv, Options *o)
             return false;
     }
     return o->iterations >= 0 && o->holdout >= 0 && o->holdout < 100 && o->k >= 0 && o->ridge >= 0 && o->rule >= 0 &&
-           o->rule < kStrongRules && o->randomMoves >= 0;
+           o->rule < kStrongRules && o->randomMoves >= 0 && o->lambda >= 0 && o->lambda <= 1;
 }
 
 static double secondsSince(std::chrono::steady_clock::time_point start)
@@ -225,7 +231,13 @@ int main(int argc, char **argv)
     TuneTables tables;
     if (!samples.empty()) {
         const auto fitStart = std::chrono::steady_clock::now();
+        // K is the results' scale, fitted before any blend: it also reads
+        // the search's scores as chances.
         const double k = o.k > 0 ? o.k : tuneFitScale(samples, hand);
+        if (o.lambda < 1) {
+            tuneBlendTargets(&samples, k, o.lambda);
+            fprintf(stderr, "targets: %.3g of the result, %.3g of the search's score\n", o.lambda, 1 - o.lambda);
+        }
         const int steps = tuneFit(samples, k, o.ridge, o.iterations, hand, &fitted);
         const TuneWeights unscaled = fitted;
         if (o.keepScale)

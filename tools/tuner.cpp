@@ -101,6 +101,7 @@ bool tuneSampleOf(const TrainingRecord &record, uint64_t index, uint64_t seed, i
             out->count[v][kShapes + k] = static_cast<int16_t>(f.threats[v][k]);
     }
     out->result = static_cast<float>(record.result + 1) * 0.5f;
+    out->score = static_cast<int16_t>(record.score);
     uint64_t state = seed ^ (index * 0xd1b54a32d192ed03ULL);
     out->heldOut = splitMix(&state) % 100 < static_cast<uint64_t>(holdoutPercent);
     return true;
@@ -155,6 +156,12 @@ double tuneEval(const TuneSample &s, const TuneWeights &w)
 static double logistic(double x)
 {
     return 1.0 / (1.0 + std::exp(-x));
+}
+
+void tuneBlendTargets(std::vector<TuneSample> *samples, double k, double lambda)
+{
+    for (TuneSample &s : *samples)
+        s.result = static_cast<float>(lambda * s.result + (1 - lambda) * logistic(k * s.score));
 }
 
 // The log loss of result r against probability p, kept finite.

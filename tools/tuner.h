@@ -29,11 +29,13 @@ struct TuneWeights {
 };
 
 // One position as the tuner sees it: the evaluation's features and the
-// result for the side to move (1 won, 0.5 drawn, 0 lost).
+// result for the side to move (1 won, 0.5 drawn, 0 lost), the target the
+// fit aims at, until tuneBlendTargets mixes the search's score into it.
 struct TuneSample {
     uint8_t table[2]; // [0] the side to move's, [1] the other's
     int16_t count[2][kTuneParams];
     float result;
+    int16_t score; // the search's score for the side to move
     bool heldOut;
 };
 
@@ -52,6 +54,12 @@ bool tuneParamFree(int param);
 // `index` (the record's place in its input) and `seed` decide, with
 // `holdoutPercent`, whether it is held out.
 bool tuneSampleOf(const TrainingRecord &record, uint64_t index, uint64_t seed, int holdoutPercent, TuneSample *out);
+
+// Sets each sample's target to `lambda` of its game's result and the rest
+// of its search's score read as a chance, logistic(k * score). One game's
+// result says little of one position; the search's score, from a look
+// deeper than the evaluation's, says less but with less noise.
+void tuneBlendTargets(std::vector<TuneSample> *samples, double k, double lambda);
 
 // The evaluation of a sample under real-valued weights.
 double tuneEval(const TuneSample &s, const TuneWeights &w);
