@@ -57,8 +57,8 @@ bool tuneSampleOf(const TrainingRecord &record, uint64_t index, uint64_t seed, i
 
 // Sets each sample's target to `lambda` of its game's result and the rest
 // of its search's score read as a chance, logistic(k * score). One game's
-// result says little of one position; the search's score, from a look
-// deeper than the evaluation's, says less but with less noise.
+// result is a noisy verdict on one position; the search's score, from a
+// deeper look than the evaluation's, is a steadier one.
 void tuneBlendTargets(std::vector<TuneSample> *samples, double k, double lambda);
 
 // The evaluation of a sample under real-valued weights.
