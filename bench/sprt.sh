@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The standard test of a change to Ostrel Strong: the candidate build against
-# the base (the last accepted build) under ostrel-referee, 100 ms a move, the
-# shipped balanced openings each played with both colours, one game at a
-# time, and a sequential test of H0 "the change is worth 0 Elo" against H1
+# the base (the last accepted build) under ostrel-referee, 100 ms a move, a
+# thousand shipped balanced openings each played with both colours, one game
+# at a time, and a sequential test of H0 "the change is worth 0 Elo" against H1
 # "it is worth 10" that stops as soon as it decides, after 2000 games at
 # most. The candidate is engine 1, so the Elo and the verdict are its own.
 #
@@ -14,7 +14,8 @@
 #                       worktree remove DIR when done with it)
 #   --candidate CMD     the engine under test (default build/pbrain-ostrel-strong)
 #   --referee PATH      default build/ostrel-referee
-#   --size 15|20        the board, and the shipped openings for it (default 20)
+#   --size 15|20        the board, and the shipped openings for it (default 20:
+#                       tools/openings/sprt-20.txt)
 #   --openings FILE     other openings (a "size N" line in them sets the board)
 #   --rule N            sent as INFO rule and judged by: 1 exact five, 4 renju,
 #                       8 caro (default freestyle)
@@ -107,7 +108,10 @@ case "$size" in
     15 | 20) ;;
     *) echo "sprt.sh: --size is 15 or 20 (or give --openings)" >&2; exit 2 ;;
 esac
-openings=${openings:-$root/tools/openings/openings-$size.txt}
+# A thousand openings, not the forty the other tools play: a schedule that
+# comes round to an opening again replays much the same pair of games, so
+# that a test of hundreds of games would count a few openings many times.
+openings=${openings:-$root/tools/openings/sprt-$size.txt}
 
 # The base built at its commit with the release flags, tests left out; a
 # worktree already built for that commit is used as it is.
