@@ -12,6 +12,7 @@
 #include "strong/eval.h"
 #include "strong/evalParams.h"
 #include "strong/position.h"
+#include "strong/search.h"
 #include "strong/strong.h"
 #include "strong_recount.h"
 #include "tuner.h"
@@ -76,6 +77,26 @@ TEST(TuneFeatures, RecordsAreEvaluatedAsTheEngineDoes)
             ASSERT_TRUE(tuneSampleOf(r, 0, 1, 0, &s));
             EXPECT_NEAR(tuneEval(s, engine), evaluatePosition(pos), 1.0) << "rule " << rule;
         }
+    }
+}
+
+// A position the search scored as proved, won or lost, is the threats'
+// verdict: no sample, whatever its features.
+TEST(TuneFeatures, ProvedScoresAreNotSamples)
+{
+    TuneTables hand;
+    TuneWeights handWeights;
+    tuneHandWeights(&handWeights);
+    tuneRound(handWeights, &hand);
+    std::vector<TrainingRecord> records;
+    ASSERT_TRUE(tuneSynthetic(OSTREL_OPENINGS_15, kRuleFreestyle, 20, 30, hand, 0.004, 3, &records));
+    const int scores[] = {0, 500, -kMateBound, kMateBound, kMateBound + 1, -(kMateBound + 1), kMate - 7, -(kMate - 3)};
+    for (const int score : scores) {
+        TrainingRecord r = records[0];
+        r.score = static_cast<int16_t>(score);
+        TuneSample s;
+        const bool proved = score > kMateBound || score < -kMateBound;
+        EXPECT_EQ(tuneSampleOf(r, 0, 1, 0, &s), !proved) << score;
     }
 }
 

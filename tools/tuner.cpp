@@ -12,6 +12,7 @@
 
 #include "strong/evalParams.h"
 #include "strong/position.h"
+#include "strong/search.h"
 #include "strong/strong.h"
 
 static uint64_t splitMix(uint64_t *state)
@@ -91,7 +92,11 @@ static bool featuresOf(const TrainingRecord &record, EvalFeatures *out)
 bool tuneSampleOf(const TrainingRecord &record, uint64_t index, uint64_t seed, int holdoutPercent, TuneSample *out)
 {
     EvalFeatures f;
-    if (record.result < -1 || record.result > 1 || !featuresOf(record, &f))
+    // A proved win or loss is the verdict of the search's threats, not of
+    // the evaluation: the tables decide nothing there, and a won score read
+    // as a chance of one would only teach them to price threats as wins.
+    if (record.result < -1 || record.result > 1 || record.score > kMateBound || record.score < -kMateBound ||
+        !featuresOf(record, &f))
         return false;
     for (int v = 0; v < 2; v++) {
         out->table[v] = static_cast<uint8_t>(f.table[v]);
