@@ -101,15 +101,16 @@ constexpr long long kRootVctNodes = 60000;
 constexpr int kDefenceShare = 10; // each candidate's check gets this fraction
 // Under a clock each stage has a share of the hard limit, counted from the
 // think's start, and the hard limit itself ends everything. The win by
-// fours comes first and may run to an eighth of it; our threats end by a
-// tenth, the other side's by a fifth, the defence marking by two fifths:
-// the rest is the search's. At long turns the threat searches also stop at
-// a node cap: past it they rarely prove what they have not yet proved, and
-// the search makes better use of the time.
-constexpr int kVcfSharePercent = 12;
-constexpr int kVctSharePercent = 10;
-constexpr int kTheirVctSharePercent = 20;
-constexpr int kDefenceSharePercent = 40;
+// fours comes first and may run to a sixteenth of it; our threats end by a
+// twentieth, the other side's by a tenth, the defence marking by a fifth:
+// the rest is the search's. Twice these shares lost games to the search's
+// lost depth more than the threat searches won them. At long turns the
+// threat searches also stop at a node cap: past it they rarely prove what
+// they have not yet proved, and the search makes better use of the time.
+constexpr int kVcfSharePercent = 6;
+constexpr int kVctSharePercent = 5;
+constexpr int kTheirVctSharePercent = 10;
+constexpr int kDefenceSharePercent = 20;
 constexpr long long kMaxVctNodes = 400000;
 // With no time to search (timeout_turn 0, a match clock run out) the win
 // by fours still gets a short look: a few thousand fours take a few
