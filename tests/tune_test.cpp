@@ -32,6 +32,16 @@ void expectFeaturesGiveTheEvaluation(const Position &pos)
     EXPECT_EQ(f.table[1], pos.evalTable[pos.sideToMove ^ 1]);
 }
 
+// The hand-set tables, rounded as the tuner writes them.
+TuneTables handTables()
+{
+    TuneWeights weights;
+    tuneHandWeights(&weights);
+    TuneTables tables;
+    tuneRound(weights, &tables);
+    return tables;
+}
+
 TEST(TuneFeatures, SumToTheKeptEvaluationUnderEveryRule)
 {
     std::mt19937 rng(977);
@@ -56,10 +66,8 @@ TEST(TuneFeatures, SumToTheKeptEvaluationUnderEveryRule)
 
 TEST(TuneFeatures, RecordsAreEvaluatedAsTheEngineDoes)
 {
-    TuneTables hand;
-    TuneWeights handWeights, engine;
-    tuneHandWeights(&handWeights);
-    tuneRound(handWeights, &hand);
+    const TuneTables hand = handTables();
+    TuneWeights engine;
     tuneEngineWeights(&engine);
     for (int rule = 0; rule < kStrongRules; rule++) {
         std::vector<TrainingRecord> records;
@@ -84,10 +92,7 @@ TEST(TuneFeatures, RecordsAreEvaluatedAsTheEngineDoes)
 // verdict: no sample, whatever its features.
 TEST(TuneFeatures, ProvedScoresAreNotSamples)
 {
-    TuneTables hand;
-    TuneWeights handWeights;
-    tuneHandWeights(&handWeights);
-    tuneRound(handWeights, &hand);
+    const TuneTables hand = handTables();
     std::vector<TrainingRecord> records;
     ASSERT_TRUE(tuneSynthetic(OSTREL_OPENINGS_15, kRuleFreestyle, 20, 30, hand, 0.004, 3, &records));
     const int scores[] = {0, 500, -kMateBound, kMateBound, kMateBound + 1, -(kMateBound + 1), kMate - 7, -(kMate - 3)};
