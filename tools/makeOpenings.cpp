@@ -6,6 +6,13 @@
 // other (no three, open or broken, so neither side can force a win at
 // once), and when no earlier opening is the same up to a rotation or
 // reflection about the centre.
+//
+// Shapes alone do not balance an opening: on 20 by 20 most of them leave
+// black, who moved first, well ahead, and between two strong engines black
+// wins nearly all of those games. With --score-nodes N --max-score S an
+// opening is also searched by Ostrel Strong for N nodes (a node budget, so
+// the file is the same on every machine) and kept only when its score for
+// black lies within S either way.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +22,7 @@
 #include <vector>
 
 #include "gameRules.h"
+#include "strong/strong.h"
 
 namespace {
 
@@ -26,7 +34,14 @@ struct Options {
     int size = 20;
     int count = 40;
     unsigned seed = 1;
+    long scoreNodes = 0; // 0: no search
+    long maxScore = -1;
+    long rule = 0;       // INFO rule the search plays under
 };
+
+// Progress on stderr every so many openings searched: a screened file of
+// hundreds takes minutes.
+constexpr int kProgressEvery = 100;
 
 struct Stone {
     int x, y, colour;  // colour 1 black, 2 white
@@ -92,12 +107,36 @@ std::vector<Stone> drawOpening(std::mt19937 &rng, int centre)
     return out;
 }
 
+// Ostrel Strong's score of the opening for black, from a search of `nodes`
+// nodes under INFO rule `rule`.
+int scoreForBlack(const std::vector<Stone> &stones, long nodes, long rule)
+{
+    const int toMove = stones.size() % 2 == 0 ? 1 : 2;
+    Board board = {};
+    for (const Stone &s : stones)
+        board[s.x][s.y] = s.colour == toMove ? 1 : -1;
+    StrongLimits limits{};
+    limits.turnMs = -1; // the node budget alone: the same result everywhere
+    limits.matchMs = 0;
+    limits.timeLeftMs = kInfoUnset;
+    limits.maxNodes = nodes;
+    limits.rule = strongRuleOf(static_cast<int>(rule));
+    StrongResult result;
+    strongNewGame();
+    strongThink(board, limits, &result);
+    return toMove == 1 ? result.score : -result.score;
+}
+
 int usage(FILE *out, int status)
 {
     std::fputs("usage: ostrel-openings [--size N] [--count C] [--seed S]\n"
+               "                       [--score-nodes K --max-score M [--rule R]]\n"
                "Writes C balanced openings (default 40) for an N by N board (default 20,\n"
                "7 to 20) to standard output, in the format ostrel-referee --openings reads.\n"
-               "The same options always write the same file (seed default 1).\n",
+               "The same options always write the same file (seed default 1).\n"
+               "With --score-nodes and --max-score, an opening is kept only when Ostrel\n"
+               "Strong's search of K nodes (under INFO rule R, default 0) scores it within\n"
+               "M of even for black; progress goes to stderr.\n",
                out);
     return status;
 }
@@ -113,12 +152,20 @@ bool parseArgs(int argc, char **argv, Options &o)
             o.size = static_cast<int>(v);
         else if (a == "--count" && v >= 1 && v <= 1000)
             o.count = static_cast<int>(v);
-        else if (a == "--seed" && v >= 0)
+        else if (a == "--seed" && v >= 0 && v <= 0xffffffffL)
             o.seed = static_cast<unsigned>(v);
+        else if (a == "--score-nodes" && v >= 1000 && v <= 100000000)
+            o.scoreNodes = v;
+        else if (a == "--max-score" && v >= 0 && v <= 30000)
+            o.maxScore = v;
+        else if (a == "--rule" && (v == 0 || v == 1 || v == 4 || v == 8 || v == 9))
+            o.rule = v;
         else
             return false;
     }
-    return true;
+    // A score bound without a search, or a search without a bound, is a
+    // mistake in the command rather than a request.
+    return (o.scoreNodes > 0) == (o.maxScore >= 0);
 }
 
 }  // namespace
@@ -134,6 +181,7 @@ int main(int argc, char **argv)
     std::mt19937 rng(o.seed);
     std::set<std::string> seen;
     std::vector<std::vector<Stone>> kept;
+    long searched = 0;
     for (int tries = 0; static_cast<int>(kept.size()) < o.count; ++tries) {
         if (tries == kMaxTries) {
             std::fprintf(stderr, "ostrel-openings: found only %zu distinct openings\n", kept.size());
@@ -148,12 +196,22 @@ int main(int argc, char **argv)
             continue;
         for (int symmetry = 0; symmetry < 8; ++symmetry)
             seen.insert(key(stones, centre, symmetry));
+        if (o.scoreNodes > 0) {
+            const int score = scoreForBlack(stones, o.scoreNodes, o.rule);
+            if (++searched % kProgressEvery == 0)
+                std::fprintf(stderr, "ostrel-openings: %ld searched, %zu kept\n", searched, kept.size());
+            if (score > o.maxScore || score < -o.maxScore)
+                continue;
+        }
         kept.push_back(stones);
     }
     std::printf("# Balanced openings for ostrel-referee --match, black first, 0-based x,y.\n"
-                "# Written by: ostrel-openings --size %d --count %d --seed %u\n"
-                "size %d\n",
-                o.size, o.count, o.seed, o.size);
+                "# Written by: ostrel-openings --size %d --count %d --seed %u",
+                o.size, o.count, o.seed);
+    if (o.scoreNodes > 0)
+        std::printf(" --score-nodes %ld --max-score %ld%s%s", o.scoreNodes, o.maxScore, o.rule ? " --rule " : "",
+                    o.rule ? std::to_string(o.rule).c_str() : "");
+    std::printf("\nsize %d\n", o.size);
     for (const std::vector<Stone> &stones : kept) {
         std::string line;
         for (const Stone &s : stones)
