@@ -72,6 +72,11 @@ constexpr int kLateThreatsBase = 4;  // moves tried at depth d: base + d * d
 constexpr int kFutilityDepth = 3;
 constexpr int kFutilityMargin = 70; // per ply of depth left
 constexpr int kReduceFromDepth = 3;
+// Facing a straight four to come, a four of our own that blocks nothing is
+// searched this much shallower from this depth on (past the horizon it is
+// not searched at all).
+constexpr int kDelayReduceFromDepth = 2;
+constexpr int kDelayReduction = 1;
 constexpr int kIirDepth = 4; // no table move: a ply less from this depth
 // A node this near the horizon whose evaluation falls short of alpha by
 // the margin for each ply left is scored as a leaf.

@@ -372,6 +372,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         if (depth <= 0 && level == 1 && us != pos->renjuBlack && threatAt(*pos, us ^ 1, move) < kThreatFour)
             continue;
         const bool makesFour = pos->threat[us][move] >= kThreatFour;
+        const bool blocks = threatAt(*pos, us ^ 1, move) >= kThreatFour;
         const int newDepth = pick.forced && pick.count + (pick.ttMove != kNoCell) == 1 ? depth : depth - 1;
         positionMake(pos, move);
         int score;
@@ -379,11 +380,16 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
             score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, pvNode, st);
         } else {
             // A three made or stopped is searched less too, by a ply less
-            // than a quiet move; a four never is.
+            // than a quiet move; a four never is, but for one that leaves
+            // a straight four to come unblocked: it only puts the answer
+            // off, and most of the time the block that follows meets the
+            // same three again.
             int reduction = 0;
             if (depth >= kReduceFromDepth && !pick.forced && !makesFour) {
                 reduction = reductionOf(depth, tried, pvNode, st->history[us][move]) - !quiet;
                 reduction = reduction < 0 ? 0 : reduction;
+            } else if (depth >= kDelayReduceFromDepth && level == 1 && !blocks) {
+                reduction = kDelayReduction;
             }
             const int reduced = newDepth - reduction > 0 ? newDepth - reduction : 0;
             score = -pvs(pos, -alpha - 1, -alpha, reduced, ply + 1, false, st);
