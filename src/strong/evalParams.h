@@ -86,6 +86,11 @@ constexpr int kRazorMargin = 150;
 // further; never when the other side can make a four, whose tempo a pass
 // would hand over unseen.
 constexpr int kNullMinDepth = 3;
+// A node expected to cut whose evaluation clears beta by this much and
+// this much more a ply of depth searches its moves but fours a ply
+// shallower.
+constexpr int kFailHighMargin = 100;
+constexpr int kFailHighPerPly = 20;
 
 // How far past the plan's soft time the next iteration may begin, in
 // percent: a best move that changed or a score that fell asks for a longer

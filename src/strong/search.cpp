@@ -247,7 +247,10 @@ static void rememberCut(SearchState *st, const Position &pos, int move, int dept
         h = kHistoryMax;
 }
 
-static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNode, SearchState *st)
+// `cutNode`: a node expected to fail high. A later move's null-window
+// search starts as one; along first moves below it, cut and all nodes
+// alternate.
+static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNode, bool cutNode, SearchState *st)
 {
     st->pvLength[ply] = ply;
     if (ply > st->selDepth)
@@ -320,7 +323,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         const int r = 3 + depth / 4;
         pos->sideToMove ^= 1;
         st->passed[ply + 1] = true;
-        const int score = -pvs(pos, -beta, -beta + 1, depth - r > 0 ? depth - r : 0, ply + 1, false, st);
+        const int score = -pvs(pos, -beta, -beta + 1, depth - r > 0 ? depth - r : 0, ply + 1, false, !cutNode, st);
         st->passed[ply + 1] = false;
         pos->sideToMove ^= 1;
         if (st->stopped)
@@ -347,6 +350,10 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
     const int staticEval = mayPrune ? evaluatePosition(*pos) : 0;
     const bool futile = mayPrune && depth <= kFutilityDepth && staticEval + kFutilityMargin * depth <= alpha;
     const int lateMoves = kLateMovesBase + depth * depth;
+    // A cut node whose evaluation clears beta by a wide margin will most
+    // likely cut whatever it plays: its moves but fours are searched a ply
+    // shallower.
+    const bool likelyCut = mayPrune && cutNode && staticEval >= beta + kFailHighMargin + kFailHighPerPly * depth;
     const int alphaIn = alpha;
     int best = -kInfinity;
     int bestMove = kNoCell;
@@ -373,11 +380,13 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
             continue;
         const bool makesFour = pos->threat[us][move] >= kThreatFour;
         const bool blocks = threatAt(*pos, us ^ 1, move) >= kThreatFour;
-        const int newDepth = pick.forced && pick.count + (pick.ttMove != kNoCell) == 1 ? depth : depth - 1;
+        const int newDepth = pick.forced && pick.count + (pick.ttMove != kNoCell) == 1 ? depth
+                             : likelyCut && !makesFour && depth >= 2 ? depth - 2
+                                                                     : depth - 1;
         positionMake(pos, move);
         int score;
         if (tried == 0) {
-            score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, pvNode, st);
+            score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, pvNode, !pvNode && !cutNode, st);
         } else {
             // A three made or stopped is searched less too, by a ply less
             // than a quiet move; a four never is, but for one that leaves
@@ -392,11 +401,11 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
                 reduction = kDelayReduction;
             }
             const int reduced = newDepth - reduction > 0 ? newDepth - reduction : 0;
-            score = -pvs(pos, -alpha - 1, -alpha, reduced, ply + 1, false, st);
+            score = -pvs(pos, -alpha - 1, -alpha, reduced, ply + 1, false, true, st);
             if (score > alpha && reduced < newDepth)
-                score = -pvs(pos, -alpha - 1, -alpha, newDepth, ply + 1, false, st);
+                score = -pvs(pos, -alpha - 1, -alpha, newDepth, ply + 1, false, !cutNode, st);
             if (score > alpha && score < beta && pvNode)
-                score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, true, st);
+                score = -pvs(pos, -beta, -alpha, newDepth, ply + 1, true, false, st);
         }
         positionUndo(pos);
         tried++;
@@ -435,16 +444,16 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
 static int searchIteration(Position *pos, int depth, int lastScore, SearchState *st)
 {
     if (depth < kAspirationFrom || lastScore > kMateBound || lastScore < -kMateBound)
-        return pvs(pos, -kInfinity, kInfinity, depth, 0, true, st);
+        return pvs(pos, -kInfinity, kInfinity, depth, 0, true, false, st);
     int window = kAspirationWindow;
     for (;;) {
         const int alpha = lastScore - window, beta = lastScore + window;
-        const int score = pvs(pos, alpha, beta, depth, 0, true, st);
+        const int score = pvs(pos, alpha, beta, depth, 0, true, false, st);
         if (st->stopped || (score > alpha && score < beta))
             return score;
         window *= kAspirationGrowth;
         if (window > kAspirationMax)
-            return pvs(pos, -kInfinity, kInfinity, depth, 0, true, st);
+            return pvs(pos, -kInfinity, kInfinity, depth, 0, true, false, st);
     }
 }
 
