@@ -36,7 +36,7 @@ struct Options {
     unsigned seed = 1;
     long scoreNodes = 0; // 0: no search
     long maxScore = -1;
-    long rule = 0;       // INFO rule the search plays under
+    long rule = 0; // INFO rule the search plays under
 };
 
 // Progress on stderr every so many openings searched: a screened file of

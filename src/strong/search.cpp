@@ -380,9 +380,11 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
             continue;
         const bool makesFour = pos->threat[us][move] >= kThreatFour;
         const bool blocks = threatAt(*pos, us ^ 1, move) >= kThreatFour;
-        const int newDepth = pick.forced && pick.count + (pick.ttMove != kNoCell) == 1 ? depth
-                             : likelyCut && !makesFour && depth >= 2 ? depth - 2
-                                                                     : depth - 1;
+        int newDepth = depth - 1;
+        if (pick.forced && pick.count + (pick.ttMove != kNoCell) == 1)
+            newDepth = depth;
+        else if (likelyCut && !makesFour && depth >= 2)
+            newDepth = depth - 2;
         positionMake(pos, move);
         int score;
         if (tried == 0) {
