@@ -209,8 +209,9 @@ int main(int argc, char **argv)
                 "# Written by: ostrel-openings --size %d --count %d --seed %u",
                 o.size, o.count, o.seed);
     if (o.scoreNodes > 0)
-        std::printf(" --score-nodes %ld --max-score %ld%s%s", o.scoreNodes, o.maxScore, o.rule ? " --rule " : "",
-                    o.rule ? std::to_string(o.rule).c_str() : "");
+        std::printf(" --score-nodes %ld --max-score %ld", o.scoreNodes, o.maxScore);
+    if (o.rule)
+        std::printf(" --rule %ld", o.rule);
     std::printf("\nsize %d\n", o.size);
     for (const std::vector<Stone> &stones : kept) {
         std::string line;

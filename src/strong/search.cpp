@@ -379,7 +379,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
         if (depth <= 0 && level == 1 && us != pos->renjuBlack && threatAt(*pos, us ^ 1, move) < kThreatFour)
             continue;
         const bool makesFour = pos->threat[us][move] >= kThreatFour;
-        const bool blocks = threatAt(*pos, us ^ 1, move) >= kThreatFour;
+        const bool delaying = level == 1 && threatAt(*pos, us ^ 1, move) < kThreatFour;
         int newDepth = depth - 1;
         if (pick.forced && pick.count + (pick.ttMove != kNoCell) == 1)
             newDepth = depth;
@@ -399,7 +399,7 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
             if (depth >= kReduceFromDepth && !pick.forced && !makesFour) {
                 reduction = reductionOf(depth, tried, pvNode, st->history[us][move]) - !quiet;
                 reduction = reduction < 0 ? 0 : reduction;
-            } else if (depth >= kDelayReduceFromDepth && level == 1 && !blocks) {
+            } else if (depth >= kDelayReduceFromDepth && delaying) {
                 reduction = kDelayReduction;
             }
             const int reduced = newDepth - reduction > 0 ? newDepth - reduction : 0;
