@@ -3,7 +3,14 @@
 // other side; the next move is the best left, equal scores in cell order.
 #include "strong/movePick.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "strong/evalParams.h"
+
+// Moves picked by selection before the rest are sorted: most nodes cut
+// after a move or two, and a sort would cost them more.
+constexpr int kSelectFirst = 4;
 
 int threatLevel(const Position &pos)
 {
@@ -49,6 +56,7 @@ void pickStart(MovePick *pick, const Position &pos, const PickHints &hints)
     pick->count = 0;
     pick->next = 0;
     pick->ttTried = false;
+    pick->sorted = false;
     pick->ttMove = kNoCell;
     // A five of our own ends the game: nothing else is worth listing.
     int level = threatLevel(pos);
@@ -97,6 +105,29 @@ void pickStart(MovePick *pick, const Position &pos, const PickHints &hints)
     }
 }
 
+// Orders the moves left best first, equal scores in list order: the order
+// selecting them one by one gives, at once.
+static void sortRest(MovePick *pick)
+{
+    // A score with the move's place below it: no two keys are equal, so
+    // the sort has one answer, and the earlier of two equal scores sorts
+    // first.
+    constexpr int kPlaceBits = 10;
+    static_assert(kMaxCells <= 1 << kPlaceBits, "a place fits below the score");
+    constexpr int64_t kPlaceMask = (1 << kPlaceBits) - 1;
+    int64_t key[kMaxCells];
+    const int n = pick->count - pick->next;
+    for (int i = 0; i < n; i++)
+        key[i] = static_cast<int64_t>(pick->scores[pick->next + i]) * (kPlaceMask + 1) + (kPlaceMask - i);
+    std::sort(key, key + n, [](int64_t a, int64_t b) { return a > b; });
+    int cells[kMaxCells];
+    for (int i = 0; i < n; i++)
+        cells[i] = pick->cells[pick->next + static_cast<int>(kPlaceMask - (key[i] & kPlaceMask))];
+    for (int i = 0; i < n; i++)
+        pick->cells[pick->next + i] = cells[i];
+    pick->sorted = true;
+}
+
 int pickNext(MovePick *pick)
 {
     if (!pick->ttTried) {
@@ -106,6 +137,12 @@ int pickNext(MovePick *pick)
     }
     if (pick->next >= pick->count)
         return kNoCell;
+    if (pick->sorted)
+        return pick->cells[pick->next++];
+    if (pick->next >= kSelectFirst) {
+        sortRest(pick);
+        return pick->cells[pick->next++];
+    }
     // Selection: the first of the best left, so equal scores keep cell order.
     int best = pick->next;
     for (int i = pick->next + 1; i < pick->count; i++)

@@ -11,6 +11,7 @@ struct MovePick {
     int next;
     bool ttTried;
     bool forced; // only the replies to a threat are listed
+    bool sorted; // the moves left are in order: no more selection
     int cells[kMaxCells];
     int scores[kMaxCells];
 };
