@@ -3,10 +3,12 @@
 // rules are recounted here by plain board scans, not by the line keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "strong/movePick.h"
 #include "strong/position.h"
 #include "strong/shapes.h"
 #include "strong_recount.h"
@@ -115,6 +117,46 @@ TEST(StrongPosition, MovesAndTakeBacksMatchARecount)
         EXPECT_EQ(pos.worthSum[0], fresh.worthSum[0]);
     }
     size = kMaxSide;
+}
+
+// The picker gives every listed move once, the table's move first, then
+// best score first and equal scores in the order they were listed, however
+// many moves a node asks for.
+TEST(StrongPicker, GivesTheMovesBestFirstTiesInListOrder)
+{
+    std::mt19937 rng(20270103);
+    static int history[kPadCells];
+    int ordered = 0;
+    for (int round = 0; round < 40; round++) {
+        Board board = {};
+        for (int i = 0; i < 30; i++)
+            board[5 + rng() % 10][5 + rng() % 10] = rng() % 2 ? 1 : -1;
+        Position pos;
+        positionSet(&pos, board, kMaxSide);
+        // Sparse, coarse history makes both spread scores and many ties.
+        for (int &h : history)
+            h = rng() % 4 == 0 ? static_cast<int>(rng() % 4) << 10 : 0;
+        const int listedFirst = round % 2 ? kNoCell : cellOf(3, 3);
+        MovePick pick;
+        pickStart(&pick, pos, PickHints{listedFirst, {kNoCell, kNoCell}, round % 3 ? history : nullptr});
+        // Under a threat the list is the few answers: nothing to order.
+        if (pick.forced)
+            continue;
+        const MovePick listed = pick;
+        ASSERT_GT(listed.count, 8);
+        ordered++;
+        std::vector<int> order(static_cast<size_t>(listed.count));
+        for (int i = 0; i < listed.count; i++)
+            order[static_cast<size_t>(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return listed.scores[a] > listed.scores[b]; });
+        if (listed.ttMove != kNoCell) {
+            EXPECT_EQ(pickNext(&pick), listed.ttMove);
+        }
+        for (int i : order)
+            EXPECT_EQ(pickNext(&pick), listed.cells[i]);
+        EXPECT_EQ(pickNext(&pick), kNoCell);
+    }
+    EXPECT_GE(ordered, 10);
 }
 
 } // namespace

@@ -123,8 +123,10 @@ static void sortRest(MovePick *pick)
     int cells[kMaxCells];
     for (int i = 0; i < n; i++)
         cells[i] = pick->cells[pick->next + static_cast<int>(kPlaceMask - (key[i] & kPlaceMask))];
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
         pick->cells[pick->next + i] = cells[i];
+        pick->scores[pick->next + i] = static_cast<int>((key[i] - (key[i] & kPlaceMask)) / (kPlaceMask + 1));
+    }
     pick->sorted = true;
 }
 
