@@ -139,12 +139,10 @@ int pickNext(MovePick *pick)
     }
     if (pick->next >= pick->count)
         return kNoCell;
+    if (!pick->sorted && pick->next >= kSelectFirst)
+        sortRest(pick);
     if (pick->sorted)
         return pick->cells[pick->next++];
-    if (pick->next >= kSelectFirst) {
-        sortRest(pick);
-        return pick->cells[pick->next++];
-    }
     // Selection: the first of the best left, so equal scores keep cell order.
     int best = pick->next;
     for (int i = pick->next + 1; i < pick->count; i++)
