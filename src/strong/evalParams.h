@@ -46,6 +46,9 @@ constexpr int kHistoryMax = 1 << 20;
 // The search's margins.
 constexpr int kLeafVcfFours = 6;
 constexpr long long kLeafVcfNodes = 400;
+// A leaf off the principal line whose evaluation is this far below alpha
+// does not look for a win by fours.
+constexpr int kLeafBehindMargin = 300;
 // Quiet nodes try the best few; the picker's order is good enough that a
 // 25th move rarely matters more than the depth the cap buys.
 constexpr int kMaxQuietMoves = 24;

@@ -305,6 +305,11 @@ static int pvs(Position *pos, int alpha, int beta, int depth, int ply, bool pvNo
                 ttStore(st, key, eval, kNoCell, depth, kBoundLower, ply);
                 return eval;
             }
+            // Off the principal line, a leaf far below alpha keeps its
+            // evaluation: only a win by fours could still lift it, and a
+            // side that far behind seldom has one worth the look.
+            if (!pvNode && eval + kLeafBehindMargin <= alpha)
+                return eval;
             const int win = vcfScore(pos, ply, st);
             const int score = win ? win : eval;
             if (!st->stopped)
