@@ -22,12 +22,18 @@ int threatLevel(const Position &pos)
     return 0;
 }
 
-static int cellScore(const Position &pos, int c, const PickHints &hints)
+static inline int cellScore(const Position &pos, int c, const PickHints &hints)
 {
     const int us = pos.sideToMove;
-    int score = orderWorthAt(pos, us, c) * kAttackNumer / kAttackDenom + orderWorthAt(pos, us ^ 1, c);
-    if (threatAt(pos, us, c) >= kThreatFour)
-        score += kFourMoveBonus;
+    int score;
+    // Without renju no cell is flagged: the kept threat and the worth of
+    // the shapes stand as they are.
+    if (pos.renjuBlack < 0)
+        score = gOrderWorth[pos.combo[us][c]] * kAttackNumer / kAttackDenom + gOrderWorth[pos.combo[us ^ 1][c]] +
+                (pos.threat[us][c] >= kThreatFour ? kFourMoveBonus : 0);
+    else
+        score = orderWorthAt(pos, us, c) * kAttackNumer / kAttackDenom + orderWorthAt(pos, us ^ 1, c) +
+                (threatAt(pos, us, c) >= kThreatFour ? kFourMoveBonus : 0);
     if (c == hints.killer[0])
         score += kKillerBonus[0];
     else if (c == hints.killer[1])

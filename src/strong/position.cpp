@@ -242,6 +242,31 @@ static void restoreCell(Position *pos, const CellSaved &s)
     pos->mayBeForbidden[s.cell] = s.mayBeForbidden;
 }
 
+// The common case of a refresh, no renju flag to keep: each side's threat
+// and worth follow its new shapes, the totals by the difference.
+static inline void rescoreUnflagged(Position *pos, int cell, const uint16_t combo[2])
+{
+    const uint8_t threat[2] = {pos->threat[0][cell], pos->threat[1][cell]};
+    const uint16_t was[2] = {pos->combo[0][cell], pos->combo[1][cell]};
+    const int16_t worth[2] = {pos->worth[0][cell], pos->worth[1][cell]};
+    // Without branches: whether the shapes changed is a coin toss the
+    // processor would mispredict. An unchanged cell rewrites its own values
+    // and leaves its saved copy above the stack's top.
+    pos->saved[pos->savedCount] =
+        CellSaved{static_cast<int16_t>(cell), {threat[0], threat[1]}, {was[0], was[1]}, {worth[0], worth[1]}, 0};
+    pos->savedCount += (combo[0] != was[0]) | (combo[1] != was[1]);
+    for (int s = 0; s < 2; s++) {
+        const int now = gThreatTable[combo[s]];
+        const int nowWorth = gWorthTable[pos->evalTable[s]][combo[s]];
+        pos->threatCount[s][threat[s]]--;
+        pos->threatCount[s][now]++;
+        pos->worthSum[s] += nowWorth - worth[s];
+        pos->combo[s][cell] = combo[s];
+        pos->threat[s][cell] = static_cast<uint8_t>(now);
+        pos->worth[s][cell] = static_cast<int16_t>(nowWorth);
+    }
+}
+
 static void refreshIfEmptyAlong(Position *pos, int cell, int d)
 {
     if (pos->stone[cell] != kCellEmpty)
@@ -256,6 +281,10 @@ static void refreshIfEmptyAlong(Position *pos, int cell, int d)
         for (int s = 0; s < 2; s++)
             combo[s] =
                 static_cast<uint16_t>((pos->combo[s][cell] & ~(7 << shift)) | lineShape(*pos, s, cell, d) << shift);
+    }
+    if (pos->renjuBlack < 0) {
+        rescoreUnflagged(pos, cell, combo);
+        return;
     }
     if (combo[0] == pos->combo[0][cell] && combo[1] == pos->combo[1][cell]) {
         const int black = pos->renjuBlack;
@@ -303,6 +332,30 @@ static void updateLines(Position *pos, int cell, int colour, bool refresh)
     }
 }
 
+// updateLines for a stone coming where every line is freestyle's and no
+// renju flag is kept, the common case and the hot path: the shapes come
+// from the pair table, all in one loop the compiler can unroll.
+static void updateLinesPlain(Position *pos, int cell, int colour)
+{
+    for (int d = 0; d < 4; d++) {
+        const int step = kStep[d];
+        const int shift = 3 * d;
+        const uint16_t keep = static_cast<uint16_t>(~(7 << shift));
+        for (int k = -4; k <= 4; k++) {
+            if (k == 0)
+                continue;
+            const int c = cell + k * step;
+            pos->key[c][d] ^= static_cast<LineKey>(colour << (2 * keySlot(-k)));
+            if (pos->stone[c] != kCellEmpty)
+                continue;
+            const int pair = gShapePair[pos->key[c][d]];
+            const uint16_t combo[2] = {static_cast<uint16_t>((pos->combo[0][c] & keep) | (pair & 7) << shift),
+                                       static_cast<uint16_t>((pos->combo[1][c] & keep) | (pair >> 3) << shift)};
+            rescoreUnflagged(pos, c, combo);
+        }
+    }
+}
+
 static void addNear(Position *pos, int cell, int delta)
 {
     for (int dx = -2; dx <= 2; dx++)
@@ -326,7 +379,10 @@ void positionMake(Position *pos, int cell)
     countCell(pos, cell, -1);
     clearCell(pos, cell);
     pos->stone[cell] = static_cast<uint8_t>(colour);
-    updateLines(pos, cell, colour, true);
+    if (!pos->wide && pos->renjuBlack < 0)
+        updateLinesPlain(pos, cell, colour);
+    else
+        updateLines(pos, cell, colour, true);
     addNear(pos, cell, 1);
     pos->hash ^= zobristOf(cell, colour);
     for (int i = 0; i < 4; i++)
