@@ -8,11 +8,18 @@
 //
 //   build/ostrel-strong-bench [--twice] [--only TEXT] [--signature-file PATH]
 //                             [--update-signature]
+//   build/ostrel-strong-bench --tactics FILE [--nodes N]
+//
+// The second form counts the positions of FILE whose win the search finds
+// within N nodes (bench/tactics_positions.txt: wins a stronger engine found
+// against this one at a second a move): a measure of how deep the search
+// reads forcing play, steadier than a match and far quicker.
 //
 // Exit status: 0 all checks passed, 1 a check failed, 2 bad arguments or a
 // broken position table.
 #include "common.h"
 #include "strong/clock.h"
+#include "strong/search.h"
 #include "strong/strong.h"
 #include "benchPositions.h"
 #include "signatureFile.h"
@@ -23,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 struct StrongBenchPosition {
@@ -81,6 +90,8 @@ struct Options {
     const char *only = nullptr;
     int turnMs = 0; // > 0: each position on this clock instead of its budgets
     int cpuClock = 0;
+    const char *tactics = nullptr; // a file of won positions to solve instead of the table
+    long long tacticsNodes = 1000000;
     std::string signatureFile = "bench/expected_strong_signature.txt";
 };
 
@@ -107,6 +118,10 @@ static void usage(FILE *out)
             "                     and node budget, to see the depth a clock buys (no signature check)\n"
             "  --cpu-clock        time --turn-ms on the process's processor time, so that other work\n"
             "                     on a busy machine does not shorten the thinks\n"
+            "  --tactics FILE     instead of the table, think on each won position of FILE (a line:\n"
+            "                     the board side, then the moves, black first, as x,y; the side to\n"
+            "                     move wins) and count those the search proves won\n"
+            "  --nodes N          the node budget of each --tactics think, default 1000000\n"
             "exit status: 0 ok, 1 a check failed, 2 bad arguments or position table\n");
 }
 
@@ -126,6 +141,12 @@ static int parseArgs(int argc, char **argv, Options &opt)
             opt.cpuClock = 1;
         } else if (!strcmp(a, "--turn-ms") && next && atoi(next) > 0) {
             opt.turnMs = atoi(next);
+            i++;
+        } else if (!strcmp(a, "--tactics") && next) {
+            opt.tactics = next;
+            i++;
+        } else if (!strcmp(a, "--nodes") && next && atoll(next) > 0) {
+            opt.tacticsNodes = atoll(next);
             i++;
         } else if (!strcmp(a, "--only") && next) {
             opt.only = next;
@@ -302,6 +323,94 @@ static int checkSignature(const Options &opt, const Result results[], int failur
     return 0;
 }
 
+// One line of a tactics file: the board side and the moves, black first;
+// false for a line that is not one (a comment, or malformed: `error` says).
+static bool readWonPosition(const std::string &line, Board &board, int *side, const char **error)
+{
+    *error = nullptr;
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#')
+        return false;
+    std::istringstream in(line);
+    if (!(in >> *side) || *side < 5 || *side > kMaxSide) {
+        *error = "bad board side";
+        return false;
+    }
+    int xs[kMaxCells], ys[kMaxCells], n = 0;
+    for (std::string move; in >> move;) {
+        int x, y;
+        char rest;
+        if (n == kMaxCells || sscanf(move.c_str(), "%d,%d%c", &x, &y, &rest) != 2 || x < 0 || y < 0 || x >= *side ||
+            y >= *side) {
+            *error = "bad move";
+            return false;
+        }
+        xs[n] = x;
+        ys[n++] = y;
+    }
+    for (auto &column : board)
+        for (int &cell : column)
+            cell = 0;
+    for (int i = 0; i < n; i++) {
+        if (board[xs[i]][ys[i]]) {
+            *error = "a cell played twice";
+            return false;
+        }
+        board[xs[i]][ys[i]] = (i % 2) == (n % 2) ? 1 : -1;
+    }
+    return true;
+}
+
+// Thinks on every won position of the file within the node budget;
+// returns the exit status.
+static int runTactics(const Options &opt)
+{
+    std::ifstream file(opt.tactics);
+    if (!file) {
+        fprintf(stderr, "cannot read %s\n", opt.tactics);
+        return 2;
+    }
+    int solved = 0, total = 0, lineNo = 0;
+    long long nodes = 0;
+    double ms = 0;
+    printf("%5s %7s %7s %5s %10s %9s\n", "line", "move", "score", "depth", "nodes", "ms");
+    for (std::string line; std::getline(file, line);) {
+        lineNo++;
+        Board board;
+        int side;
+        const char *error;
+        if (!readWonPosition(line, board, &side, &error)) {
+            if (!error)
+                continue;
+            fprintf(stderr, "%s:%d: %s\n", opt.tactics, lineNo, error);
+            return 2;
+        }
+        size = side;
+        init();
+        StrongLimits limits{};
+        limits.turnMs = limits.matchMs = limits.timeLeftMs = -1;
+        limits.maxNodes = opt.tacticsNodes;
+        strongNewGame();
+        StrongResult out;
+        const auto t0 = std::chrono::steady_clock::now();
+        strongThink(board, limits, &out);
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const bool won = out.score > kMateBound;
+        char move[16];
+        snprintf(move, sizeof move, "%d,%d", out.move.x, out.move.y);
+        printf("%5d %7s %7d %5d %10lld %9.1f%s\n", lineNo, move, out.score, out.depth, out.nodes, took,
+               won ? " won" : "");
+        fflush(stdout);
+        solved += won;
+        total++;
+        nodes += out.nodes;
+        ms += took;
+    }
+    printf("\nsolved %d of %d within %lld nodes each: %lld nodes, %.1f ms\n", solved, total, opt.tacticsNodes, nodes,
+           ms);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     Options opt;
@@ -311,6 +420,8 @@ int main(int argc, char **argv)
     }
     if (opt.cpuClock)
         clockSetSource(clockCpuNowMs);
+    if (opt.tactics)
+        return runTactics(opt);
     Result first[kNumPositions];
     int failures = runTable(opt, first);
     if (opt.twice) {
