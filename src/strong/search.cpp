@@ -73,7 +73,7 @@ static bool fillReductions()
 {
     for (int d = 1; d < kReductionDepths; d++)
         for (int m = 1; m < kReductionMoves; m++)
-            sReduction[d][m] = static_cast<int8_t>(0.5 + std::log(d) * std::log(m) / 2.0);
+            sReduction[d][m] = static_cast<int8_t>(0.5 + std::log(d) * std::log(m));
     return true;
 }
 
