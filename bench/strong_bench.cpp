@@ -105,24 +105,23 @@ struct Result {
 
 static void usage(FILE *out)
 {
-    fprintf(out,
-            "usage: ostrel-strong-bench [options]\n"
-            "  --twice            run the table twice in one process and require identical moves,\n"
-            "                     scores, depths and node counts\n"
-            "  --only TEXT        run only positions whose name contains TEXT (no signature check)\n"
-            "  --signature-file PATH\n"
-            "                     expected signature, default bench/expected_strong_signature.txt\n"
-            "                     relative to the current directory (run from the source dir)\n"
-            "  --update-signature write this run's signature to that file instead of checking it\n"
-            "  --turn-ms T        think each position under INFO timeout_turn T instead of its depth\n"
-            "                     and node budget, to see the depth a clock buys (no signature check)\n"
-            "  --cpu-clock        time --turn-ms on the process's processor time, so that other work\n"
-            "                     on a busy machine does not shorten the thinks\n"
-            "  --tactics FILE     instead of the table, think on each won position of FILE (a line:\n"
-            "                     the board side, then the moves, black first, as x,y; the side to\n"
-            "                     move wins) and count those the search proves won\n"
-            "  --nodes N          the node budget of each --tactics think, default 1000000\n"
-            "exit status: 0 ok, 1 a check failed, 2 bad arguments or position table\n");
+    fprintf(out, "usage: ostrel-strong-bench [options]\n"
+                 "  --twice            run the table twice in one process and require identical moves,\n"
+                 "                     scores, depths and node counts\n"
+                 "  --only TEXT        run only positions whose name contains TEXT (no signature check)\n"
+                 "  --signature-file PATH\n"
+                 "                     expected signature, default bench/expected_strong_signature.txt\n"
+                 "                     relative to the current directory (run from the source dir)\n"
+                 "  --update-signature write this run's signature to that file instead of checking it\n"
+                 "  --turn-ms T        think each position under INFO timeout_turn T instead of its depth\n"
+                 "                     and node budget, to see the depth a clock buys (no signature check)\n"
+                 "  --cpu-clock        time --turn-ms on the process's processor time, so that other work\n"
+                 "                     on a busy machine does not shorten the thinks\n"
+                 "  --tactics FILE     instead of the table, think on each won position of FILE (a line:\n"
+                 "                     the board side, then the moves, black first, as x,y; the side to\n"
+                 "                     move wins) and count those the search proves won\n"
+                 "  --nodes N          the node budget of each --tactics think, default 1000000\n"
+                 "exit status: 0 ok, 1 a check failed, 2 bad arguments or position table\n");
 }
 
 static int parseArgs(int argc, char **argv, Options &opt)
