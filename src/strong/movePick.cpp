@@ -25,15 +25,13 @@ int threatLevel(const Position &pos)
 static inline int cellScore(const Position &pos, int c, const PickHints &hints)
 {
     const int us = pos.sideToMove;
-    int score;
     // Without renju no cell is flagged: the kept threat and the worth of
     // the shapes stand as they are.
-    if (pos.renjuBlack < 0)
-        score = gOrderWorth[pos.combo[us][c]] * kAttackNumer / kAttackDenom + gOrderWorth[pos.combo[us ^ 1][c]] +
-                (pos.threat[us][c] >= kThreatFour ? kFourMoveBonus : 0);
-    else
-        score = orderWorthAt(pos, us, c) * kAttackNumer / kAttackDenom + orderWorthAt(pos, us ^ 1, c) +
-                (threatAt(pos, us, c) >= kThreatFour ? kFourMoveBonus : 0);
+    const bool plain = pos.renjuBlack < 0;
+    const int attack = plain ? gOrderWorth[pos.combo[us][c]] : orderWorthAt(pos, us, c);
+    const int defence = plain ? gOrderWorth[pos.combo[us ^ 1][c]] : orderWorthAt(pos, us ^ 1, c);
+    const int threat = plain ? pos.threat[us][c] : threatAt(pos, us, c);
+    int score = attack * kAttackNumer / kAttackDenom + defence + (threat >= kThreatFour ? kFourMoveBonus : 0);
     if (c == hints.killer[0])
         score += kKillerBonus[0];
     else if (c == hints.killer[1])

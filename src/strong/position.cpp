@@ -288,7 +288,7 @@ static void refreshIfEmptyAlong(Position *pos, int cell, int d)
     }
     if (combo[0] == pos->combo[0][cell] && combo[1] == pos->combo[1][cell]) {
         const int black = pos->renjuBlack;
-        if (black < 0 || (!pos->mayBeForbidden[cell] && !shapesMayForbid(*pos, black, cell, combo[black])))
+        if (!pos->mayBeForbidden[cell] && !shapesMayForbid(*pos, black, cell, combo[black]))
             return;
     }
     saveCell(pos, cell);
