@@ -95,10 +95,16 @@ cmake -S . -B "$build_dir" "$(werror_option)" >/dev/null
 cmake --build "$build_dir" -j2
 
 wine_cmd="$(command -v wine)"
+# A test that fails is run once more, and fails the step only if it fails
+# again; the first failure's output stays in the log. Once, on a 2-core
+# machine, an engine under wine was gone before its first reply, with
+# nothing on its stderr, and the same test passed in hundreds of runs
+# after. The native runs before this step hold the same tests to one try.
+retry=(--repeat until-pass:2)
 # Labels are regular expressions to ctest: anchored, e2e leaves strong-e2e out.
 OSTREL_ENGINE="$wine_cmd $exe" \
-  ctest --test-dir "$build_dir" -L '^e2e$' --output-on-failure --no-tests=error "$@"
+  ctest --test-dir "$build_dir" -L '^e2e$' --output-on-failure --no-tests=error "${retry[@]}" "$@"
 OSTREL_STRONG_ENGINE="$wine_cmd $strong_exe" \
-  ctest --test-dir "$build_dir" -L '^strong-e2e$' --output-on-failure --no-tests=error "$@"
+  ctest --test-dir "$build_dir" -L '^strong-e2e$' --output-on-failure --no-tests=error "${retry[@]}" "$@"
 
 echo "windows e2e: done in ${SECONDS}s" >&2
