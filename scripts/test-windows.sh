@@ -98,8 +98,9 @@ wine_cmd="$(command -v wine)"
 # A test that fails is run once more, and fails the step only if it fails
 # again; the first failure's output stays in the log. Once, on a 2-core
 # machine, an engine under wine was gone before its first reply, with
-# nothing on its stderr, and the same test passed in hundreds of runs
-# after. The native runs before this step hold the same tests to one try.
+# nothing on its stderr; the leagues' tests then passed in over 3,000 runs
+# under wine on another machine. The native runs before this step hold the
+# same tests to one try.
 retry=(--repeat until-pass:2)
 # Labels are regular expressions to ctest: anchored, e2e leaves strong-e2e out.
 OSTREL_ENGINE="$wine_cmd $exe" \
