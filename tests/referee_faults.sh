@@ -59,10 +59,12 @@ check "ERROR reply" 1 'result: engine 2 loses (answered "ERROR")' \
   "$(fake "$row7")" "$(fake '7,8 ERROR')"
 check "UNKNOWN reply" 1 'result: engine 1 loses (answered "UNKNOWN")' \
   "$(fake 'UNKNOWN')" "$(fake "$row8")"
-check "engine exits" 1 "result: engine 2 loses (exited)" \
+check "engine exits" 1 "result: engine 2 loses (exited with status 0)" \
   "$(fake "$row7")" "$(fake '7,8 @exit')"
-check "engine dead at start" 1 "result: engine 1 loses (exited)" \
-  "exit 0" "$(fake "$row8")"
+check "engine dead at start" 1 "result: engine 1 loses (exited with status 3)" \
+  "exit 3" "$(fake "$row8")"
+check "engine killed" 1 "result: engine 1 loses (killed by signal 11: Segmentation fault)" \
+  'kill -SEGV $$' "$(fake "$row8")"
 check "START refused" 1 'result: engine 2 loses (answered "ERROR unsupported size")' \
   "$(fake "$row7")" "FAKE_START='ERROR unsupported size' $(fake "$row8")"
 check "START not OK" 1 'result: engine 1 loses (START answered "READY")' \

@@ -390,7 +390,7 @@ EngineExit reapEngine(EngineProcess &e, int graceMs)
 {
     closeFd(e.toEngine);
     resumeEngine(e);
-    EngineExit result = {false, -1};
+    EngineExit result = {false, -1, 0};
     if (e.pid > 0) {
         result.exited = waitForExit(e.pid, graceMs);
         // The leader is still unreaped, so the group id is still this
@@ -404,6 +404,8 @@ EngineExit reapEngine(EngineProcess &e, int graceMs)
         unregisterGroup(e.pid);
         if (result.exited && r == e.pid && WIFEXITED(status))
             result.status = WEXITSTATUS(status);
+        else if (result.exited && r == e.pid && WIFSIGNALED(status))
+            result.signal = WTERMSIG(status);
     }
     closeFd(e.fromEngine);
     e.pending.clear();

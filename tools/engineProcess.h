@@ -85,6 +85,7 @@ bool measureEngineMemory(const EngineProcess &e, EngineMemory &m);
 struct EngineExit {
     bool exited;   // it ended by itself within the grace period
     int status;    // its exit status when it exited normally, else -1
+    int signal;    // the signal that ended it when one did, else 0
 };
 
 // Closes the engine's input, resumes it if paused, gives it graceMs to

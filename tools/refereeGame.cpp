@@ -309,8 +309,8 @@ bool playMove(const GameSetup &setup, Seat seats[2], int side, GameRecord &g, in
 
 // END (a paused engine resumed to read it), a short grace period, then a
 // kill of each engine's whole group: a game must never hang on an engine
-// or leave one behind.
-void finishEngines(Seat seats[2])
+// or leave one behind. `exits` gets how each ended.
+void finishEngines(Seat seats[2], EngineExit exits[2])
 {
     for (int i = 0; i < 2; ++i) {
         Seat &s = seats[i];
@@ -322,8 +322,21 @@ void finishEngines(Seat seats[2])
     const auto deadline = EngineClock::now() + Ms(kExitGraceMs);
     for (int i = 0; i < 2; ++i) {
         const long long left = std::chrono::ceil<Ms>(deadline - EngineClock::now()).count();
-        reapEngine(seats[i].process, seats[i].hung || left <= 0 ? 0 : static_cast<int>(left));
+        exits[i] = reapEngine(seats[i].process, seats[i].hung || left <= 0 ? 0 : static_cast<int>(left));
     }
+}
+
+// An engine that went away is told with how it ended, when it was seen:
+// its exit status, or the signal that killed it.
+void tellExit(GameRecord &g, const EngineExit exits[2])
+{
+    if (g.end != kEndFault || g.fault != kFaultCrash || g.why != "exited")
+        return;
+    const EngineExit &e = exits[1 - g.winnerSeat];
+    if (e.exited && e.status >= 0)
+        g.why += " with status " + std::to_string(e.status);
+    else if (e.exited && e.signal > 0)
+        g.why = "killed by signal " + std::to_string(e.signal) + ": " + strsignal(e.signal);
 }
 
 }  // namespace
@@ -431,7 +444,9 @@ GameRecord playGame(const GameSetup &setup, const MoveObserver &onMove)
         if (onMove && g.moves.size() > before)
             onMove(setup, g, side);
     }
-    finishEngines(seats);
+    EngineExit exits[2];
+    finishEngines(seats, exits);
+    tellExit(g, exits);
     return g;
 }
 
