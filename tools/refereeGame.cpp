@@ -48,11 +48,14 @@ long long msSince(EngineClock::time_point t)
     return std::chrono::duration_cast<Ms>(EngineClock::now() - t).count();
 }
 
+// Why an engine whose pipes closed lost; told more fully once it is reaped.
+constexpr const char *kExitedWhy = "exited";
+
 Fault sendRequest(Seat &seat, const std::string &text, EngineClock::time_point deadline)
 {
     switch (writeToEngine(seat.process, text, deadline)) {
     case kWritten: return {};
-    case kWriteClosed: return {kFaultCrash, "exited"};
+    case kWriteClosed: return {kFaultCrash, kExitedWhy};
     case kWriteTimedOut: seat.hung = true; return {kFaultHang, "stopped reading its input"};
     case kWriteFailed: break;
     }
@@ -72,7 +75,7 @@ Fault awaitReply(Seat &seat, int number, const Wait &wait, bool chatter, std::st
 {
     for (;;) {
         switch (readEngineLine(seat.process, reply, wait.deadline)) {
-        case kReadEnded: return {kFaultCrash, "exited"};
+        case kReadEnded: return {kFaultCrash, kExitedWhy};
         case kReadFailed: return {kFaultCrash, "read error: " + engineErrorText(seat.process)};
         case kReadTimedOut: seat.hung = true; return {wait.kind, wait.why};
         case kReadTooLong: seat.hung = true; return {kFaultIllegal, "reply line too long"};
@@ -330,7 +333,7 @@ void finishEngines(Seat seats[2], EngineExit exits[2])
 // its exit status, or the signal that killed it.
 void tellExit(GameRecord &g, const EngineExit exits[2])
 {
-    if (g.end != kEndFault || g.fault != kFaultCrash || g.why != "exited")
+    if (g.end != kEndFault || g.fault != kFaultCrash || g.why != kExitedWhy)
         return;
     const EngineExit &e = exits[1 - g.winnerSeat];
     if (e.exited && e.status >= 0)
