@@ -246,25 +246,34 @@ static void restoreCell(Position *pos, const CellSaved &s)
 // and worth follow its new shapes, the totals by the difference.
 static inline void rescoreUnflagged(Position *pos, int cell, const uint16_t combo[2])
 {
-    const uint8_t threat[2] = {pos->threat[0][cell], pos->threat[1][cell]};
-    const uint16_t was[2] = {pos->combo[0][cell], pos->combo[1][cell]};
-    const int16_t worth[2] = {pos->worth[0][cell], pos->worth[1][cell]};
     // Without branches: whether the shapes changed is a coin toss the
     // processor would mispredict. An unchanged cell rewrites its own values
-    // and leaves its saved copy above the stack's top.
-    pos->saved[pos->savedCount] =
-        CellSaved{static_cast<int16_t>(cell), {threat[0], threat[1]}, {was[0], was[1]}, {worth[0], worth[1]}, 0};
-    pos->savedCount += (combo[0] != was[0]) | (combo[1] != was[1]);
+    // and leaves its saved copy above the stack's top. The copy is written
+    // field by field from whole-int locals: small arrays of bytes and words
+    // gathered on the stack are stored in bytes and read back in words, a
+    // store the processor cannot forward.
+    CellSaved &saved = pos->saved[pos->savedCount];
+    saved.cell = static_cast<int16_t>(cell);
+    saved.mayBeForbidden = 0;
+    int changed = 0;
     for (int s = 0; s < 2; s++) {
+        const int was = pos->combo[s][cell];
+        const int threat = pos->threat[s][cell];
+        const int worth = pos->worth[s][cell];
+        saved.threat[s] = static_cast<uint8_t>(threat);
+        saved.combo[s] = static_cast<uint16_t>(was);
+        saved.worth[s] = static_cast<int16_t>(worth);
+        changed |= combo[s] != was;
         const int now = gThreatTable[combo[s]];
         const int nowWorth = gWorthTable[pos->evalTable[s]][combo[s]];
-        pos->threatCount[s][threat[s]]--;
+        pos->threatCount[s][threat]--;
         pos->threatCount[s][now]++;
-        pos->worthSum[s] += nowWorth - worth[s];
+        pos->worthSum[s] += nowWorth - worth;
         pos->combo[s][cell] = combo[s];
         pos->threat[s][cell] = static_cast<uint8_t>(now);
         pos->worth[s][cell] = static_cast<int16_t>(nowWorth);
     }
+    pos->savedCount += changed;
 }
 
 static void refreshIfEmptyAlong(Position *pos, int cell, int d)
